@@ -15,7 +15,6 @@
 #include "CursorIndex.h"
 #include "Filter.h"
 #include "RecordsBitmap.h"
-#include "TableDefinitionCheck.h"
 #include "engine/expression/ExpToken.h"
 #include "engine/storage/blob/BlobBuffer.h"
 #include "engine/storage/data/DataFileHeader.h"
@@ -271,28 +270,18 @@ class TDataCursor {
   void LockRecord(int32_t recordNumber);
   void UnlockRecord(int32_t recordNumber);
 
-  // ---- Table definition (DataCursorTables.cpp, DataCursorRestructure.cpp) ----
-  // On a closed cursor (10031 when open), for the table the cursor names, on disk or in memory
-  // as the cursor is set. CreateTable checks the definition before any file is made; an existing
-  // table is replaced only with overwrite, else 13060.
+  // ---- Table maintenance: one-line forwards to TTableMaintenance, which says what each does ----
   void CreateTable(TTableDefinition definition, bool overwrite);
   void DeleteTable();
   void RenameTable(std::string_view newName);
-  // The data file's header, read without opening the table.
   TDataFileHeader ReadTableHeader() const;
-  // On an open cursor held exclusively (10253) and not read-only (11013). Empties the table's
-  // files down to their definitions: no records, record numbers and auto-increment values start
-  // again at 1; the cursor goes to the beginning.
   void EmptyTable();
-  // The table rebuilt with a new definition. A field takes the values of the old field whose
-  // number it carries (0: a new field, given its default), converted as the expression
-  // language's casts convert; a value that cannot be converted, or a BLOB for a field that is
-  // none, is left out (the field keeps its default, null without one), and a record the new
-  // table refuses (a duplicate key, a limit) is left out. A last auto-increment value of -1
-  // keeps the table's. The cursor is opened afresh (own field definitions, filters and a range
-  // go) and left open on the new table. Any failure leaves the old table as it was. With
-  // keepBackup a table that was rebuilt keeps its old files as ".DBK", ".IBK" and ".BBK" files.
   void Restructure(TTableDefinition definition, int64_t lastAutoIncrement = -1, bool keepBackup = false);
+  void AddIndex(const TIndexDefinition& definition);
+  void DeleteIndex(std::string_view name);
+  void DeleteIndexByNumber(int number, bool allowPrimary);
+  void RebuildRecordStateIndex();
+  int32_t SortTable(TSortRequest request);
 
   // ---- Own field definitions and computed fields (DataCursorOwnFields.cpp) ----
   // One field the cursor shows in place of the table's: a stored field of the table under the
@@ -321,34 +310,33 @@ class TDataCursor {
   bool GetTableField(int fieldNo, const uint8_t* record, uint8_t* dest) const;
   void PutTableField(int fieldNo, uint8_t* record, const uint8_t* value) const;
 
-  // ---- Index definition and the table sort (DataCursorIndexes.cpp, DataCursorSort.cpp) ----
-  // Each needs an open cursor holding its table exclusively (10253) and not read-only (11013),
-  // and leaves the cursor at the beginning.
-  // Adds an index (a definition without a name is the primary index) and builds it from the
-  // records. A new unique index keeps the first record of every key: the later ones are deleted
-  // from the table, BLOB values included. The cursor keeps its current index.
-  void AddIndex(const TIndexDefinition& definition);
-  // Removes an index (the primary one by the empty name) with its pages and selects index 0.
-  // 10022 for a name no index has.
-  void DeleteIndex(std::string_view name);
-  // 0 removes the primary index, only when allowPrimary (10055 otherwise); 10022 for a number
-  // beyond the secondary indexes.
-  void DeleteIndexByNumber(int number, bool allowPrimary);
-  // Makes the record-state index afresh from the records and recounts the active ones; the table
-  // has no primary key afterwards. Open does this itself when the index file had to be created.
-  void RebuildRecordStateIndex();
-  // Sorts a table without any index through the record sort and builds its record-state index
-  // for the new record numbers; a table with an index is left as it is. The run files go to the
-  // session's temporary directory (the request's RunDirectory is ignored). Answers the number
-  // of active records afterwards.
-  int32_t SortTable(TSortRequest request);
-
   // ---- Records a definition change would leave out ----
   // Off by default: a restructure leaves out the records the new table refuses and a new unique
   // index deletes the later records of a key. On, such a change fails instead with the refusal
   // (the duplicate key, the missing required value, ...) and the table stays as it was.
   void SetRefuseRecordLoss(bool value) { FRefuseRecordLoss = value; }
   bool RefuseRecordLoss() const { return FRefuseRecordLoss; }
+
+  // ---- What the services that change the table through the cursor build on ----
+  TDataDirectory& Directory() const { return FDirectory; }
+  bool InMemory() const { return FInMemory; }
+  // The table's own field definitions, whatever the cursor shows.
+  const TSystemList<TFieldDefinition>& TableFields() const { return FFields; }
+  // Raises 10031 on an open cursor.
+  void CheckClosed() const;
+  // Runs a change between the table's write lock (taken with BeginWrite: 11013 through a
+  // read-only cursor, the cursor resynchronised after another user's change) and EndWrite
+  // (DataCursorWriting.h).
+  template <class TBody>
+  void Writing(TBody&& body);
+  // Hands the changed files to the table and takes its new counters as this cursor's own.
+  void CommitChange(bool dataChanged, bool blobsWritten, bool keysChanged);
+  // Takes a stored record out of every key index but exceptSlot (-1: none), marks it deleted in
+  // the record-state index, frees its BLOB values and its slot. Answers whether BLOB blocks were
+  // freed.
+  bool RemoveStoredRecord(TRecord& stored, int32_t number, int exceptSlot);
+  // After a change of definitions: no range, the index selected afresh, recounted, at the start.
+  void RestartAfterDefinitionChange(int index);
 
  private:
   friend class TFilter;
@@ -358,7 +346,6 @@ class TDataCursor {
   template <class TBody>
   auto Reading(TBody&& body);
 
-  void CheckClosed() const;
   void LoadFieldDefinitions();
   void SwitchIndex(int number);
   void RecountBody();
@@ -572,16 +559,11 @@ class TDataCursor {
   bool FRangeActive = false;
 
   // ---- Record editing ----
-  // Runs a change between the table's write lock (taken with BeginWrite) and EndWrite.
-  template <class TBody>
-  void Writing(TBody&& body);
   template <class TBody>
   void WithRecordLocked(int32_t number, TBody&& body);
   void CheckWritable() const;
   void BeginWrite();
   void EndWrite();
-  // Hands the changed files to the table and takes its new counters as this cursor's own.
-  void CommitChange(bool dataChanged, bool blobsWritten, bool keysChanged);
   // The slots of the key indexes a record of this table is entered in (index 0 only with a
   // primary key), without the record-state index.
   std::vector<int> KeyIndexSlots() const;
@@ -606,21 +588,6 @@ class TDataCursor {
   // nothing.
   int32_t FChangedRecord = 0;
 
-  // ---- Table definition ----
-  // Whether a restructure to the checked definition changes only indexes: the same language,
-  // sort, BLOB block size, encryption, description, user versions and field definitions.
-  bool OnlyIndexesDiffer(const TTableDefinition& definition) const;
-  // The indexes brought to the definition's in place: removed ones deleted, new ones added,
-  // changed ones built again.
-  void AdjustIndexes(const TTableDefinition& definition);
-  TDefinitionCheckOptions DefinitionCheckOptions() const;
-  // Restructure's copy of every active record into the cursor of the new table.
-  void CopyRecordsInto(TDataCursor& target, const std::vector<int>& sourceFields);
-  // One value of a record of this table into a field of the target's record, converted; a value
-  // that cannot be converted is left out.
-  void CopyValue(int sourceField, uint8_t* source, TDataCursor& target, int targetField, uint8_t* record);
-  void CopyBlob(int sourceField, uint8_t* source, TDataCursor& target, int targetField, uint8_t* record);
-
   // ---- Own field definitions and computed fields ----
   // Evaluates every computed field of the record buffer into it (guarded against re-entry).
   void ComputeFields(uint8_t* record);
@@ -634,25 +601,6 @@ class TDataCursor {
   std::vector<int> FOwnSources;          // per shown field: the table's field number, 0 when computed
   std::vector<TExpTree> FOwnExpressions;  // per shown field: the computed field's expression
   int FStoredRecordSize = 0;              // the table's record, without computed fields
-
-  // Takes a stored record out of every key index but exceptSlot (-1: none), marks it deleted in
-  // the record-state index, frees its BLOB values and its slot. Answers whether BLOB blocks were
-  // freed.
-  bool RemoveStoredRecord(TRecord& stored, int32_t number, int exceptSlot);
-
-  // ---- Index definition and the table sort ----
-  void CheckDefinable() const;
-  // Builds the empty index of a slot from every record (the record-state index: every slot,
-  // deleted ones included) and answers the number of active records. A unique index keeps the
-  // first record of a key; the numbers of the others are added to duplicates.
-  int32_t BuildIndexFromRecords(int slot, std::vector<int32_t>& duplicates);
-  // The record-state index made anew from the records, with the active records counted; the
-  // caller holds the write lock and commits.
-  void RebuildRecordStates();
-  // The repair of a table whose index file was made anew at open, read-only cursor or not.
-  void RepairRecreatedIndex();
-  // After a change of definitions: index 0 (or the given one) afresh, recounted, at the start.
-  void RestartAfterDefinitionChange(int index);
 
   // ---- Records a definition change would leave out ----
   bool FRefuseRecordLoss = false;
