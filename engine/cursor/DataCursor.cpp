@@ -139,7 +139,7 @@ void TDataCursor::SnapshotCounters() {
 
 void TDataCursor::Close() {
   if (!FActive) return;
-  FBlobBuffers.Clear();
+  FBlobs.Free(true);
   FFilters.Clear();
   FBitmapNavigation = false;
   FVisibleBitmap->SetSize(0);

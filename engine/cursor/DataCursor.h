@@ -11,12 +11,12 @@
 #include <string_view>
 #include <vector>
 
+#include "CursorBlobs.h"
 #include "CursorColumns.h"
 #include "CursorIndex.h"
 #include "Filter.h"
 #include "RecordsBitmap.h"
 #include "engine/expression/ExpToken.h"
-#include "engine/storage/blob/BlobBuffer.h"
 #include "engine/storage/data/DataFileHeader.h"
 #include "engine/storage/table/DataTable.h"
 #include "engine/storage/language/LanguageCharMaps.h"
@@ -154,24 +154,19 @@ class TDataCursor {
   // SQL planner's) a part below the root that matches over 90% of the records counts as 0.
   uint8_t FilterOptimizationLevel(TOperator parent, TExpToken& node, bool countRule);
 
-  // ---- BLOB access (DataCursorBlobs.cpp) ----
-  // Results are engine error codes, 0 for success. While open, the record holds a negative
-  // handle in place of the value's first block offset.
-  static constexpr int kMaxOpenBlobs = 64;
-  static constexpr uint8_t kBlobRead = 1;
-  static constexpr uint8_t kBlobWrite = 2;
-  // closeTag 0: a dataset stream's value; 1: opened by the engine.
+  // ---- BLOB access: forwards to the cursor's BLOB part (CursorBlobs.h), which says what each does ----
+  static constexpr int kMaxOpenBlobs = TCursorBlobs::kMaxOpen;
+  static constexpr uint8_t kBlobRead = TCursorBlobs::kRead;
+  static constexpr uint8_t kBlobWrite = TCursorBlobs::kWrite;
+  // Over the fields the cursor shows (DataCursorOwnFields.cpp).
   int OpenBlob(int fieldNo, uint8_t* record, int closeTag, uint8_t mode);
-  // 0, or 8711 when fewer than wanted bytes remain (count says how many were copied).
   int ReadBlob(int fieldNo, const uint8_t* record, int32_t& count, int32_t wanted, uint8_t* dest, int32_t offset);
   int WriteBlob(int fieldNo, const uint8_t* record, int32_t count, const uint8_t* source, int32_t offset);
   int TruncateBlob(int fieldNo, const uint8_t* record, int32_t newLength);
   int GetBlobSize(int fieldNo, const uint8_t* record, int32_t& length);
   int CloseBlob(int fieldNo, uint8_t* record, int closeTag);
-  bool IsOpenBlob(int32_t handle) const { return FindBlob(handle) != nullptr; }
-  // all: every open value; otherwise those opened by the engine (close tag 1).
-  void FreeBlobBuffers(bool all);
-  // The same over the table's own field numbers, whatever definitions the cursor shows.
+  // The same over the table's own field numbers, whatever definitions the cursor shows
+  // (DataCursorBlobs.cpp); opening and reading a whole value run in the cursor's read bracket.
   int OpenTableBlob(int fieldNo, uint8_t* record, int closeTag, uint8_t mode);
   int ReadTableBlob(int fieldNo, const uint8_t* record, int32_t& count, int32_t wanted, uint8_t* dest,
                     int32_t offset);
@@ -179,17 +174,14 @@ class TDataCursor {
   int TruncateTableBlob(int fieldNo, const uint8_t* record, int32_t newLength);
   int GetTableBlobSize(int fieldNo, const uint8_t* record, int32_t& length);
   int CloseTableBlob(int fieldNo, uint8_t* record, int closeTag);
-  // The whole value of a BLOB field (the table's field number) of a record buffer, read through a
-  // buffer the engine opens and closes on a copy of the record; raises the access's error code.
   std::vector<uint8_t> ReadWholeTableBlob(int fieldNo, const uint8_t* record);
-  int OpenBlobCount() const { return FBlobBuffers.Count(); }
-  // The BLOB steps of posting a record, under the table's write lock: new identifiers for the
-  // modified values, their chains written (or freed when empty), every open value's first block
-  // offset back into the record, and the engine's buffers freed. Answers whether any value was
-  // written.
-  bool PostBlobs(uint8_t* record);
+  bool IsOpenBlob(int32_t handle) const { return FBlobs.Find(handle) != nullptr; }
+  void FreeBlobBuffers(bool all) { FBlobs.Free(all); }
+  int OpenBlobCount() const { return FBlobs.Count(); }
+  bool PostBlobs(uint8_t* record) { return FBlobs.Post(record); }
   // Before a delete: every BLOB value of the record opened and emptied, so posting frees it.
   void EmptyAllBlobs(uint8_t* record);
+
   // ---- Keys, ranges and key search ----
   // Keys of the current index (KeyLength bytes, buffers of kMaxKeyLength); in natural order
   // the key is empty and searches and ranges do nothing.
@@ -510,22 +502,8 @@ class TDataCursor {
   void PlaceAtVisibleNear(uint32_t ordinal);
 
   // ---- BLOB access ----
-  struct TOpenBlob {
-    int32_t Handle = 0;
-    std::unique_ptr<TBlobBuffer> Buffer;
-  };
-  int32_t BlobReference(const TFieldDefinition& field, const uint8_t* record) const;
-  // Writes a first block offset or handle into the record and sets the null flag: a value when
-  // the offset is positive or names an open value that is not empty.
-  void StoreBlobReference(const TFieldDefinition& field, uint8_t* record, int32_t reference) const;
-  TBlobBuffer* FindBlob(int32_t handle) const;
-  int BlobSlot(int32_t handle) const;
-  int32_t NewBlobHandle();
-  // The open value the record's field names, or null.
-  TBlobBuffer* OpenValue(int fieldNo, const uint8_t* record) const;
+  TCursorBlobs FBlobs{*this};
 
-  TSystemList<TOpenBlob> FBlobBuffers;
-  int32_t FLastBlobHandle = 0;
   // ---- Password ----
   void RequestPassword();
 
@@ -574,8 +552,6 @@ class TDataCursor {
   // Fills the BLOB fields of a record image being stored, from the previous stored record when
   // there is one; answers whether BLOB values were written.
   bool StoreBlobValues(uint8_t* record, const uint8_t* previous);
-  // Frees the block chains of a stored record's BLOB values; answers whether any was freed.
-  bool FreeRecordBlobs(const uint8_t* record);
   // The insert and delete steps under the record's lock.
   void InsertLocked(uint8_t* buffer, int32_t number, bool resync);
   void DeleteLocked(const uint8_t* buffer, int32_t number, bool resync);
