@@ -221,8 +221,9 @@ bool TCursorBlobs::FreeStoredValues(const uint8_t* record) const {
     if (field.Type() != TFieldType::Blob || record[field.Offset()] == 0) continue;
     const int32_t firstBlock = LoadLE<int32_t>(record + field.Offset() + kReferenceAt);
     if (firstBlock <= 0) continue;
-    FreeBlobChain(FCursor.Table()->Blob(), static_cast<uint32_t>(firstBlock), LoadLE<int32_t>(record + field.Offset() + kBlobIdAt),
-                  LoadLE<int32_t>(record + kRecordNumberAt), false);
+    FreeBlobChain(FCursor.Table()->Blob(), static_cast<uint32_t>(firstBlock),
+                  LoadLE<int32_t>(record + field.Offset() + kBlobIdAt), LoadLE<int32_t>(record + kRecordNumberAt),
+                  false);
     freed = true;
   }
   return freed;

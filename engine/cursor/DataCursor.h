@@ -1,7 +1,7 @@
-// TDataCursor: the engine's cursor over one table — opening and sharing the table object,
-// natural or index order, the live-records, range, filter and visible bitmaps, navigation with
-// record numbers, counts and bookmarks, keys and ranges, BLOB values opened in memory, and the
-// resynchronisation every operation starts with.
+// TDataCursor: the engine's cursor over one table, and the face of its parts — opening and sharing
+// the table object, natural or index order, the bitmaps, navigation with record numbers, counts and
+// bookmarks, ranges, filters and the resynchronisation every operation starts with; keys
+// (TIndexKeys), open BLOB values (TCursorBlobs) and table maintenance (TTableMaintenance) forward.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,7 @@
 #include "CursorBlobs.h"
 #include "CursorColumns.h"
 #include "CursorIndex.h"
+#include "IndexKeys.h"
 #include "Filter.h"
 #include "RecordsBitmap.h"
 #include "engine/expression/ExpToken.h"
@@ -192,18 +193,13 @@ class TDataCursor {
   void BuildRecordStateKey(const uint8_t* record, uint8_t* key) const;
   // Sign of a - b over at most length bytes in the current index's order.
   int CompareKeys(const uint8_t* a, const uint8_t* b, int length) const;
-  // Bytes from `from` to the key length become the lowest (highest) byte values: the lowest
-  // (highest) collation character in string values of a table with a language, 0 (255) in
-  // presence bytes and every other value.
+  // The fills and whole keys of TIndexKeys (IndexKeys.h) over the current index.
   void FillLow(uint8_t* key, int from) const;
   void FillHigh(uint8_t* key, int from) const;
-  // Whole keys below (above) every key: presence bytes 0 (1) and values as the fills.
   void LowestKey(uint8_t* key) const;
   void HighestKey(uint8_t* key) const;
-  // The first n bytes as one big-endian number plus (minus) one; answers false and leaves the
-  // bytes alone when they are all 255 (all 0).
-  static bool IncrementKey(uint8_t* key, int n);
-  static bool DecrementKey(uint8_t* key, int n);
+  static bool IncrementKey(uint8_t* key, int n) { return TIndexKeys::Increment(key, n); }
+  static bool DecrementKey(uint8_t* key, int n) { return TIndexKeys::Decrement(key, n); }
   // Whether an equal key is in the current index; UniqueViolation: and the index is unique.
   bool KeyExists(const uint8_t* key);
   bool UniqueViolation(const uint8_t* key);
@@ -508,13 +504,8 @@ class TDataCursor {
   void RequestPassword();
 
   // ---- Keys, ranges and key search ----
-  // Fills from `from` with the values that put the key first (last) in the index's order,
-  // segment by segment, whatever the index's and the fields' directions.
-  void FillFirst(uint8_t* key, int from) const;
-  void FillLast(uint8_t* key, int from) const;
-  void FillKey(uint8_t* key, int from, bool lowest, bool inIndexOrder) const;
-  // Σ(stored size + 1) of the first n index fields.
-  int SegmentsSize(int n) const;
+  // The key arithmetic of the current index.
+  TIndexKeys Keys() const;
   // A range bound or search key from a key or a record buffer, bounded by fieldCount fields.
   void BoundKey(bool isKey, const uint8_t* source, int fieldCount, bool low, uint8_t* key) const;
   void SetRangeKeys(const uint8_t* low, const uint8_t* high);

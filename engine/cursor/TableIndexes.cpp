@@ -109,7 +109,8 @@ int32_t TTableMaintenance::BuildIndexFromRecords(int slot, std::vector<int32_t>&
 void TTableMaintenance::AddIndex(const TIndexDefinition& definition) {
   CheckDefinable();
   const bool primary = definition.Name().empty();
-  CheckIndexKey(definition, FCursor.TableFields(), FCursor.TableName(), primary ? kPrimaryIndexName : definition.Name());
+  CheckIndexKey(definition, FCursor.TableFields(), FCursor.TableName(),
+                primary ? kPrimaryIndexName : definition.Name());
   FCursor.Writing([&] {
     TIndexFile& file = Table().Index();
     int slot = TIndexFile::kPrimarySlot;
@@ -167,7 +168,8 @@ void TTableMaintenance::DeleteIndex(std::string_view name) {
 void TTableMaintenance::DeleteIndexByNumber(int number, bool allowPrimary) {
   CheckDefinable();
   TIndexFile& file = Table().Index();
-  if (number == TIndexFile::kPrimarySlot && !allowPrimary) RaiseEngineError(err::PrimaryIndexRemoval, FCursor.TableName());
+  if (number == TIndexFile::kPrimarySlot && !allowPrimary)
+    RaiseEngineError(err::PrimaryIndexRemoval, FCursor.TableName());
   if (number < 0 || number > file.SecondaryCount() || (number == TIndexFile::kPrimarySlot && file.NoPrimaryKey()))
     RaiseEngineError(err::InvalidIndexName, FCursor.TableName(), {}, {}, std::to_string(number));
   FCursor.Writing([&] {

@@ -189,7 +189,8 @@ void TTableMaintenance::CopyRecordsInto(TDataCursor& target, const std::vector<i
   }
 }
 
-void TTableMaintenance::CopyValue(int sourceField, uint8_t* source, TDataCursor& target, int targetField, uint8_t* record) {
+void TTableMaintenance::CopyValue(int sourceField, uint8_t* source, TDataCursor& target, int targetField,
+                                  uint8_t* record) {
   const TFieldDefinition& from = FCursor.GetFieldDefinition(sourceField);
   const TFieldDefinition& to = target.GetFieldDefinition(targetField);
   if (from.Type() == TFieldType::Blob || to.Type() == TFieldType::Blob) {
@@ -212,7 +213,8 @@ void TTableMaintenance::CopyValue(int sourceField, uint8_t* source, TDataCursor&
   target.PutField(targetField, record, value.data());
 }
 
-void TTableMaintenance::CopyBlob(int sourceField, uint8_t* source, TDataCursor& target, int targetField, uint8_t* record) {
+void TTableMaintenance::CopyBlob(int sourceField, uint8_t* source, TDataCursor& target, int targetField,
+                                 uint8_t* record) {
   if (FCursor.GetField(sourceField, source, nullptr)) {
     target.PutField(targetField, record, nullptr);
     return;
