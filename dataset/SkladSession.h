@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/storage/SystemList.h"
+#include "engine/storage/core/SystemList.h"
 
 namespace sklad {
 
