@@ -11,6 +11,8 @@ namespace sklad {
 class TBlock {
  public:
   static constexpr int kHeaderSize = 18;
+  // Where the header values lie in the stored block; the data area follows the header.
+  static constexpr int kPreviousAt = 0, kNextAt = 4, kUsedBytesAt = 8, kBlobIdAt = 10, kTotalLengthAt = 14;
 
   // Zeroes everything and sizes the data area for blocks of that size.
   void Reset(uint32_t offset, int32_t blockSize);

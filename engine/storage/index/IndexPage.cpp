@@ -8,7 +8,6 @@
 namespace sklad {
 namespace {
 
-constexpr int kTypeAt = 0, kCountAt = 1, kPreviousAt = 3, kNextAt = 7, kSizeAt = 11;
 constexpr int kLeading = 0, kTrailing = 1;
 // Unpacked buffers grow in these steps.
 constexpr size_t kBufferStep = 8192;

@@ -19,6 +19,8 @@ class TPage {
   static constexpr int kPageSize = 4096;
   static constexpr int kHeaderSize = 13;
   static constexpr int kEntryArea = kPageSize - kHeaderSize;  // 4,083
+  // Where the header values lie in the stored page; kSizeAt holds a compressed leaf's entry size.
+  static constexpr int kTypeAt = 0, kCountAt = 1, kPreviousAt = 3, kNextAt = 7, kSizeAt = 11;
 
   // Takes the index's key properties; the page is cleared.
   void Configure(int slot, int keyLength, bool unique, TKeyCompression compression);
