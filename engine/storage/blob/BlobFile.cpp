@@ -4,12 +4,11 @@
 #include <vector>
 
 #include "engine/storage/core/EngineError.h"
-#include "engine/storage/data/Scrambler.h"
 
 namespace sklad {
 
 TBlobFile::TBlobFile(std::string fileName, bool inMemory, TDataFileOwner* owner)
-    : TFileHandler(std::move(fileName), inMemory), FOwner(owner ? owner : &FStandaloneOwner) {
+    : TTableFile(std::move(fileName), inMemory, owner) {
   ResetCache();
 }
 
@@ -56,43 +55,6 @@ void TBlobFile::Create() {
   FHeader.SetFirstFreeBlock(0);
   FHeader.SetNextBlockOffset(kFirstBlockOffset);
   FHeader.SetModified(true);
-}
-
-void TBlobFile::ReadHeader() {
-  ReadAt(0, FHeader.Bytes(), TBlobFileHeader::kSize);
-  if (FEncrypted) Scramble(FHeader.Bytes(), TBlobFileHeader::kSize, kRecordScrambleSeed);
-  FHeader.SetModified(false);
-}
-
-bool TBlobFile::HeaderChanged() {
-  TBlobFileHeader onDisk;
-  ReadAt(0, onDisk.Bytes(), TBlobFileHeader::kSize);
-  if (FEncrypted) Scramble(onDisk.Bytes(), TBlobFileHeader::kSize, kRecordScrambleSeed);
-  if (onDisk.ChangeCounter() == FHeader.ChangeCounter()) return false;
-  FHeader = onDisk;
-  FHeader.SetModified(false);
-  return true;
-}
-
-void TBlobFile::StoreHeader(bool flush) {
-  TBlobFileHeader stored = FHeader;
-  if (FEncrypted) Scramble(stored.Bytes(), TBlobFileHeader::kSize, kRecordScrambleSeed);
-  WriteAt(0, stored.Bytes(), TBlobFileHeader::kSize);
-  if (FlushWanted(flush)) Flush();
-  FOwner->MarkWrittenTo();
-}
-
-void TBlobFile::WriteHeader(bool force, bool flush) {
-  if (!force && !FHeader.Modified()) return;
-  FHeader.SetChangeCounter(FHeader.ChangeCounter() + 1);
-  StoreHeader(flush);
-  FHeader.SetModified(false);
-}
-
-void TBlobFile::MarkHeaderChanged() {
-  FHeader.SetChangeCounter(FHeader.ChangeCounter() + 1);
-  FHeader.SetModified(true);
-  FOwner->MarkWrittenTo();
 }
 
 void TBlobFile::Empty() {
@@ -168,7 +130,7 @@ void TBlobFile::ReadBlocks(uint32_t offset, int32_t count) {
     for (int32_t i = 0; i < count; ++i) {
       const uint32_t at = offset + static_cast<uint32_t>(i) * static_cast<uint32_t>(FBlockSize);
       uint8_t* stored = bytes.data() + static_cast<size_t>(i) * blockSize;
-      if (FEncrypted) Scramble(stored, blockSize, kRecordScrambleSeed);
+      ScrambleStored(stored, blockSize);
       TBlock* block = FCache.Peek(at);
       if (block == nullptr) {
         block = MakeCacheEntry(at);
@@ -268,7 +230,7 @@ void TBlobFile::WriteModifiedBlocks(bool flush) {
     for (int i = first; i <= last; ++i) {
       uint8_t* at = run.data() + static_cast<size_t>(i - first) * blockSize;
       blocks[i]->Store(at);
-      if (FEncrypted) Scramble(at, blockSize, kRecordScrambleSeed);
+      ScrambleStored(at, blockSize);
     }
     WriteAt(blocks[first]->Offset, run.data(), static_cast<int32_t>(run.size()));
     ++FStatistics.Writes;

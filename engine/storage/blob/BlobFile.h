@@ -10,8 +10,7 @@
 #include "BlobBlockCache.h"
 #include "BlobBlockStack.h"
 #include "BlobFileHeader.h"
-#include "engine/storage/data/DataFileOwner.h"
-#include "engine/storage/file/FileHandler.h"
+#include "engine/storage/data/TableFile.h"
 
 namespace sklad {
 
@@ -22,7 +21,7 @@ struct TBlobCacheStatistics {
   int64_t Writes = 0;
 };
 
-class TBlobFile : public TFileHandler {
+class TBlobFile : public TTableFile<TBlobFileHeader> {
  public:
   static constexpr uint32_t kFirstBlockOffset = TBlobFileHeader::kSize;
   static constexpr int32_t kDefaultBlockSize = 512;
@@ -39,7 +38,7 @@ class TBlobFile : public TFileHandler {
 
   // The table's BLOB block size (0 means 512); set before open or create.
   void SetBlockSize(int32_t blockSize);
-  void SetEncrypted(bool encrypted) { FEncrypted = encrypted; }
+  void SetEncrypted(bool encrypted) { SetScrambled(encrypted); }
 
   // Opens the file and reads the header; a block size outside 19..65,535 raises 8961. On failure
   // the file is closed again.
@@ -49,10 +48,6 @@ class TBlobFile : public TFileHandler {
   // A new, empty file; its header is written by the first header write.
   void Create();
 
-  void ReadHeader();
-  bool HeaderChanged();
-  void WriteHeader(bool force, bool flush = false);
-  void MarkHeaderChanged();
   // Cuts the file after its header; every block is gone.
   void Empty();
   // Version 4; a free list that lies inside the file on a block boundary; a next block offset
@@ -88,7 +83,6 @@ class TBlobFile : public TFileHandler {
   int32_t BlockSize() const { return FBlockSize; }
   int32_t DataPerBlock() const { return FBlockSize - TBlock::kHeaderSize; }
   int32_t ReadAheadLimit() const { return FReadAheadLimit; }
-  const TBlobFileHeader& Header() const { return FHeader; }
   const TBlobCacheStatistics& Statistics() const { return FStatistics; }
   const TBlobBlockCache& Cache() const { return FCache; }
 
@@ -97,16 +91,10 @@ class TBlobFile : public TFileHandler {
   TBlock* MakeCacheEntry(uint32_t offset);
   TBlock* AppendBlock();
   void ReadBlocks(uint32_t offset, int32_t count);
-  void StoreHeader(bool flush);
-  bool FlushWanted(bool flush) const { return flush || FOwner->ForceBufferFlush(); }
   void ResetCache();
 
-  TStandaloneDataFileOwner FStandaloneOwner;
-  TDataFileOwner* FOwner;
-  TBlobFileHeader FHeader;
   int32_t FBlockSize = kDefaultBlockSize;
   int32_t FReadAheadLimit = kReadAheadBytes / kDefaultBlockSize;
-  bool FEncrypted = false;
   TBlobBlockCache FCache;
   TBlockStack FPool;
   TBlobCacheStatistics FStatistics;

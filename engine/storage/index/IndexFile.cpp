@@ -8,7 +8,6 @@
 #include "IndexDefinitionRules.h"
 #include "IndexKey.h"
 #include "IndexReadRestart.h"
-#include "engine/storage/data/Scrambler.h"
 
 namespace sklad {
 namespace {
@@ -25,7 +24,7 @@ TIndexDefinition RecordStateDefinition() {
 }  // namespace
 
 TIndexFile::TIndexFile(std::string fileName, bool inMemory, TDataFileOwner* owner)
-    : TFileHandler(std::move(fileName), inMemory), FOwner(owner ? owner : &FStandaloneOwner) {}
+    : TTableFile(std::move(fileName), inMemory, owner) {}
 
 TIndexFile::~TIndexFile() { Close(); }
 
@@ -61,43 +60,6 @@ void TIndexFile::Create() {
   FHeader.SetNextPageOffset(kPageSize);
   FHeader.SetDefinition(kSystemSlot, RecordStateDefinition());
   FHeader.SetModified(true);
-}
-
-void TIndexFile::ReadHeader() {
-  ReadAt(0, FHeader.Bytes(), TIndexFileHeader::kSize);
-  if (FEncrypted) Scramble(FHeader.Bytes(), TIndexFileHeader::kSize, kRecordScrambleSeed);
-  FHeader.SetModified(false);
-}
-
-bool TIndexFile::HeaderChanged() {
-  TIndexFileHeader onDisk;
-  ReadAt(0, onDisk.Bytes(), TIndexFileHeader::kSize);
-  if (FEncrypted) Scramble(onDisk.Bytes(), TIndexFileHeader::kSize, kRecordScrambleSeed);
-  if (onDisk.ChangeCounter() == FHeader.ChangeCounter()) return false;
-  FHeader = onDisk;
-  FHeader.SetModified(false);
-  return true;
-}
-
-void TIndexFile::StoreHeader(bool flush) {
-  TIndexFileHeader stored = FHeader;
-  if (FEncrypted) Scramble(stored.Bytes(), TIndexFileHeader::kSize, kRecordScrambleSeed);
-  WriteAt(0, stored.Bytes(), TIndexFileHeader::kSize);
-  if (FlushWanted(flush)) Flush();
-  FOwner->MarkWrittenTo();
-}
-
-void TIndexFile::WriteHeader(bool force, bool flush) {
-  if (!force && !FHeader.Modified()) return;
-  FHeader.SetChangeCounter(FHeader.ChangeCounter() + 1);
-  StoreHeader(flush);
-  FHeader.SetModified(false);
-}
-
-void TIndexFile::MarkHeaderChanged() {
-  FHeader.SetChangeCounter(FHeader.ChangeCounter() + 1);
-  FHeader.SetModified(true);
-  FOwner->MarkWrittenTo();
 }
 
 void TIndexFile::Empty() {
@@ -246,7 +208,7 @@ TPage* TIndexFile::GetPage(int slot, uint32_t offset, bool fresh) {
   const bool shortReadAllowed = FOwner->WrittenTo() && (FOwner->Exclusive() || FOwner->InTransaction());
   const int32_t read = ReadAt(offset, buffer, kPageSize, shortReadAllowed);
   std::fill(buffer + read, buffer + kPageSize, uint8_t{0});
-  if (FEncrypted) Scramble(buffer, kPageSize, kRecordScrambleSeed);
+  ScrambleStored(buffer, kPageSize);
   TPage* page = MakeCacheEntry(slot);
   try {
     ConfigurePage(*page, slot);
@@ -329,7 +291,7 @@ void TIndexFile::WriteModifiedPages(bool flush) {
     for (int i = first; i <= last; ++i) {
       uint8_t* at = run.data() + static_cast<size_t>(i - first) * kPageSize;
       if (!pages[i]->Pack(at)) RaiseCorruptPages();
-      if (FEncrypted) Scramble(at, kPageSize, kRecordScrambleSeed);
+      ScrambleStored(at, kPageSize);
     }
     WriteAt(pages[first]->Offset, run.data(), static_cast<int32_t>(run.size()));
     for (int i = first; i <= last; ++i) pages[i]->Modified = false;

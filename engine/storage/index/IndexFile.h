@@ -9,9 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/storage/data/DataFileOwner.h"
+#include "engine/storage/data/TableFile.h"
 #include "engine/storage/data/FieldDefinition.h"
-#include "engine/storage/file/FileHandler.h"
 #include "IndexDefinition.h"
 #include "IndexFileHeader.h"
 #include "IndexPageCache.h"
@@ -20,7 +19,7 @@
 
 namespace sklad {
 
-class TIndexFile : public TFileHandler {
+class TIndexFile : public TTableFile<TIndexFileHeader> {
  public:
   static constexpr int kPrimarySlot = 0;
   static constexpr int kSystemSlot = 31;
@@ -41,13 +40,8 @@ class TIndexFile : public TFileHandler {
   // header write.
   void Create();
   // Pages and headers of encrypted tables are stored scrambled.
-  void SetEncrypted(bool encrypted) { FEncrypted = encrypted; }
+  void SetEncrypted(bool encrypted) { SetScrambled(encrypted); }
 
-  void ReadHeader();
-  bool HeaderChanged();
-  void WriteHeader(bool force, bool flush = false);
-  void MarkHeaderChanged();
-  void MarkHeaderModified() { FHeader.SetModified(true); }
   // Cuts the file after its header; every index becomes empty.
   void Empty();
 
@@ -72,7 +66,6 @@ class TIndexFile : public TFileHandler {
   uint32_t Root(int slot) const { return FHeader.Definition(slot).Root(); }
   void SetRoot(int slot, uint32_t offset);
   uint32_t NextPageOffset() const { return FHeader.NextPageOffset(); }
-  const TIndexFileHeader& Header() const { return FHeader; }
 
   // The page at that offset of the slot's index, pinned. Offsets outside the file raise 8965. A
   // cache miss first takes the table's read lock; when that finds another user's change the
@@ -108,13 +101,7 @@ class TIndexFile : public TFileHandler {
   // The hook of a cache miss: the table's read lock, which may report another user's change.
   void ReadLockBeforeMiss();
   void DropSlot(int slot);
-  void StoreHeader(bool flush);
-  bool FlushWanted(bool flush) const { return flush || FOwner->ForceBufferFlush(); }
 
-  TStandaloneDataFileOwner FStandaloneOwner;
-  TDataFileOwner* FOwner;
-  TIndexFileHeader FHeader;
-  bool FEncrypted = false;
   std::array<TIndexPageCache, kSlotCount> FCaches;
   TPageStack FPool;
   std::vector<uint8_t> FReadBuffer = std::vector<uint8_t>(kPageSize);
