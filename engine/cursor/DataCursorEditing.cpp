@@ -20,10 +20,8 @@ using TKey = TKeyJournal::TKey;
 class TPinnedRecord {
  public:
   // Under the write lock a record is always there; a missing one is a damaged table.
-  TPinnedRecord(TRecordCache& records, int32_t number, const std::string& tableName)
-      : FRecords(records), FRecord(records.GetRecord(number)) {
-    if (FRecord == nullptr) RaiseEngineError(err::RecordBuffersCorrupt, tableName);
-  }
+  TPinnedRecord(TRecordCache& records, int32_t number)
+      : FRecords(records), FRecord(records.GetRecordForWrite(number)) {}
   ~TPinnedRecord() { Release(); }
   // Unpinned, the record can be written: before the change is committed.
   void Release() {
@@ -159,11 +157,11 @@ void TDataCursor::InsertLocked(uint8_t* buffer, int32_t number, bool resync) {
   const bool reused = number != data.NextRecordNumber();
   std::vector<uint8_t> freed;
   if (reused) {
-    TPinnedRecord old(records, number, FTableName);
+    TPinnedRecord old(records, number);
     freed.assign(old->Bytes(), old->Bytes() + old->Size());
   }
   TRecord* slot = records.NewRecord();
-  if (slot == nullptr || slot->Number() != number) RaiseEngineError(err::RecordBuffersCorrupt, FTableName);
+  if (slot->Number() != number) RaiseEngineError(err::RecordBuffersCorrupt, FTableName);
   bool blobsWritten = false;
   try {
     // BLOB values are written (and take identifiers from the data header) only once the record
@@ -221,7 +219,7 @@ void TDataCursor::ModifyRecord(uint8_t* buffer, bool resync, bool unlock) {
     const int32_t number = EditedRecordNumber();
     TDataFile& data = FTable->Data();
     TRecordCache& records = data.Records();
-    TPinnedRecord stored(records, number, FTableName);
+    TPinnedRecord stored(records, number);
     // A record freed meanwhile is not brought back: its state byte and free-list link stay.
     if (stored->State() != kRecordActive) RaiseEngineError(err::RecordChanged, FTableName);
     if (!FUserRecordIds) StoreLE(buffer + kAutoIncrementAt, stored->AutoIncrementValue());
@@ -277,7 +275,7 @@ void TDataCursor::DeleteRecord(const uint8_t* buffer, bool resync) {
 void TDataCursor::DeleteLocked(const uint8_t* buffer, int32_t number, bool resync) {
   TDataFile& data = FTable->Data();
   TRecordCache& records = data.Records();
-  TPinnedRecord stored(records, number, FTableName);
+  TPinnedRecord stored(records, number);
   // The record the caller means is the one it read: gone or changed since, it is not deleted.
   if (stored->State() != kRecordActive) RaiseEngineError(err::RecordChanged, FTableName);
   if (!FExclusive && std::memcmp(buffer, stored->Bytes(), static_cast<size_t>(std::min(stored->Size(), FRecordSize))) != 0)

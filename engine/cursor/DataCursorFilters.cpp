@@ -9,7 +9,7 @@
 #include "engine/storage/table/DataSession.h"
 #include "engine/storage/table/DataTable.h"
 #include "engine/storage/core/EngineError.h"
-#include "engine/storage/index/IndexReadRestart.h"
+#include "engine/storage/core/TableChangedUnderRead.h"
 #include "engine/storage/language/LanguageSettings.h"
 
 namespace sklad {
@@ -30,10 +30,7 @@ void PutColumnFirst(TExpToken& root) {
 class TCachedRecord {
  public:
   TCachedRecord(TRecordCache& records, int32_t number, const TReadAhead& readAhead)
-      : FRecords(records), FRecord(records.GetRecord(number, readAhead)) {
-    // The read found another user's change: the build starts again from a resynchronised cursor.
-    if (FRecord == nullptr) throw EIndexReadRestart{};
-  }
+      : FRecords(records), FRecord(records.GetRecord(number, readAhead)) {}
   ~TCachedRecord() { FRecords.ReleaseRecord(FRecord); }
   TCachedRecord(const TCachedRecord&) = delete;
   TCachedRecord& operator=(const TCachedRecord&) = delete;
@@ -273,7 +270,7 @@ void TDataCursor::RebuildBitmaps() {
       filter.SetNarrowed(false);
       filter.Evaluate();
     }
-  } catch (const EIndexReadRestart&) {
+  } catch (const ETableChangedUnderRead&) {
     throw;
   } catch (...) {
     // Neither the filter that failed nor those after it were tested against the table as it is;
@@ -301,7 +298,7 @@ void TDataCursor::ApplyFilter(TFilter& filter) {
     StartFilterBitmap(filter);
     filter.SetNarrowed(filter.OptimizationLevel() != 2 && NarrowByOtherFilters(filter));
     filter.Evaluate();
-  } catch (const EIndexReadRestart&) {
+  } catch (const ETableChangedUnderRead&) {
     throw;
   } catch (...) {
     if (!baseReady) FLiveBitmap->ClearAll();

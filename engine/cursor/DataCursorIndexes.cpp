@@ -31,8 +31,7 @@ void VisitRecords(TDataTable& table, int32_t highest, TVisit&& visit) {
   TRecordCache& records = data.Records();
   if (table.InTransaction()) {
     for (int32_t number = 1; number <= highest; ++number) {
-      TRecord* record = records.GetRecord(number, TReadAhead{true, 0, TReadDirection::Forward});
-      if (record == nullptr) RaiseEngineError(err::RecordBuffersCorrupt, table.Name());
+      TRecord* record = records.GetRecordForWrite(number, TReadAhead{true, 0, TReadDirection::Forward});
       try {
         visit(*record);
       } catch (...) {
@@ -154,8 +153,7 @@ void TDataCursor::AddIndex(const TIndexDefinition& definition) {
     bool blobsFreed = false;
     TRecordCache& records = FTable->Data().Records();
     for (int32_t number : duplicates) {
-      TRecord* record = records.GetRecord(number);
-      if (record == nullptr) RaiseEngineError(err::RecordBuffersCorrupt, FTableName);
+      TRecord* record = records.GetRecordForWrite(number);
       try {
         blobsFreed = RemoveStoredRecord(*record, number, slot) || blobsFreed;
       } catch (...) {

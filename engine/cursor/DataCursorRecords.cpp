@@ -6,7 +6,6 @@
 #include "DataCursorReading.h"
 #include "engine/storage/table/DataTable.h"
 #include "engine/storage/core/EngineError.h"
-#include "engine/storage/index/IndexReadRestart.h"
 #include "engine/storage/core/LittleEndian.h"
 
 namespace sklad {
@@ -51,8 +50,6 @@ void TDataCursor::LoadCurrentRecord(int direction) {
     }
   }
   TRecord* record = records.GetRecord(FRecordNumber, readAhead, FUpcoming);
-  // The read found another user's change: the caller starts again from a resynchronised cursor.
-  if (record == nullptr) throw EIndexReadRestart{};
   std::copy_n(record->Bytes(), std::min(record->Size(), FStoredRecordSize), FCurrentRecord.begin());
   records.ReleaseRecord(record);
   CheckReachedRecord();

@@ -23,14 +23,13 @@ uint64_t FileCapacity(const TBlobFile& file) {
   return blocks * static_cast<uint64_t>(file.DataPerBlock());
 }
 
-// One attempt at reading the value; false when the read met another user's change.
-bool TryReadBlobValue(TBlobFile& file, TBlobBuffer& buffer, bool scanning) {
+// One attempt at reading the value; raises ETableChangedUnderRead when the read met another
+// user's change.
+void TryReadBlobValue(TBlobFile& file, TBlobBuffer& buffer, bool scanning) {
   // The offset where the next block would be appended is no value's block: a read never grows
   // the file.
   if (!file.IsBlockOffset(buffer.FirstBlock)) file.RaiseCorruptBlocks();
-  TBlock* first = file.GetBlock(buffer.FirstBlock, scanning, scanning ? INT32_MAX : 1);
-  if (first == nullptr) return false;
-  TPinnedBlock block(file, first);
+  TPinnedBlock block(file, file.GetBlock(buffer.FirstBlock, scanning, scanning ? INT32_MAX : 1));
   if (block->BlobId() != buffer.BlobId) RaiseEngineError(err::RecordChanged, file.FileName());
   const uint32_t total = block->TotalLength();
   if (total > FileCapacity(file)) file.RaiseCorruptBlocks();
@@ -46,13 +45,10 @@ bool TryReadBlobValue(TBlobFile& file, TBlobBuffer& buffer, bool scanning) {
     const uint32_t next = block->Next();
     if (read == total || next == 0) break;
     if (walked == chainLimit || !file.IsBlockOffset(next) || !visited.insert(next).second) file.RaiseCorruptBlocks();
-    TBlock* following = file.GetBlock(next, true, BlocksForBytes(file, total - read));
-    if (following == nullptr) return false;
-    block.Reset(following);
+    block.Reset(file.GetBlock(next, true, BlocksForBytes(file, total - read)));
     if (block->BlobId() != buffer.BlobId) RaiseEngineError(err::RecordChanged, file.FileName());
   }
   if (read != total) RaiseEngineError(err::EndOfBlob, file.FileName());
-  return true;
 }
 
 // The blocks of the stored chain a rewrite reuses or frees, walked and checked before any of them
@@ -87,9 +83,14 @@ std::string RepairMessage(const char* problem, int32_t recordNumber, const TBlob
 
 void ReadBlobValue(TBlobFile& file, TBlobBuffer& buffer, bool scanning) {
   buffer.Bytes.clear();
-  if (buffer.FirstBlock != 0)
-    while (!TryReadBlobValue(file, buffer, scanning)) {
+  while (buffer.FirstBlock != 0) {
+    try {
+      TryReadBlobValue(file, buffer, scanning);
+      break;
+    } catch (const ETableChangedUnderRead&) {
+      // Another user changed the table; the caches are gone: read the value afresh.
     }
+  }
   buffer.Modified = false;
 }
 

@@ -159,7 +159,7 @@ TBlock* TBlobFile::GetBlock(uint32_t offset, bool readAhead, int32_t blocksWante
     ++cached->Pins;
     return cached;
   }
-  if (!FOwner->StrictChangeDetection() && FOwner->BeginCacheMissRead()) return nullptr;
+  FOwner->ReadLockBeforeMiss();
   if (!IsBlockOffset(offset)) RaiseCorruptBlocks();
   int32_t count = 1;
   if (readAhead) {
@@ -173,9 +173,11 @@ TBlock* TBlobFile::GetBlock(uint32_t offset, bool readAhead, int32_t blocksWante
 }
 
 TBlock* TBlobFile::GetBlockForWrite(uint32_t offset, bool readAhead, int32_t blocksWanted) {
-  TBlock* block = GetBlock(offset, readAhead, blocksWanted);
-  if (block == nullptr) RaiseCorruptBlocks();
-  return block;
+  try {
+    return GetBlock(offset, readAhead, blocksWanted);
+  } catch (const ETableChangedUnderRead&) {
+    RaiseCorruptBlocks();
+  }
 }
 
 void TBlobFile::ReleaseBlock(TBlock* block) {

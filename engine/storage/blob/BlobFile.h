@@ -58,9 +58,8 @@ class TBlobFile : public TTableFile<TBlobFileHeader> {
 
   // The block at that offset, pinned. The next block offset appends a new block. Offsets not on
   // a block boundary inside the file raise 8963. A cache miss first takes the table's read lock;
-  // when that finds another user's change the caches are gone and nullptr is answered: the
-  // caller starts its work again. With read-ahead up to blocksWanted following blocks are read
-  // with the same read.
+  // when that finds another user's change the caches are gone and ETableChangedUnderRead is
+  // raised. With read-ahead up to blocksWanted following blocks are read with the same read.
   [[nodiscard]] TBlock* GetBlock(uint32_t offset, bool readAhead = false, int32_t blocksWanted = 1);
   // GetBlock for work done under the write lock, where no restart can happen; a restart there
   // would mean damaged state and raises 8963.

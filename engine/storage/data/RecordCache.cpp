@@ -76,8 +76,7 @@ TRecord* TRecordCache::GetRecord(int32_t number, const TReadAhead& readAhead, st
   if (record) {
     ++FStatistics.Hits;
   } else {
-    TDataFileOwner& owner = FFile.Owner();
-    if (!owner.StrictChangeDetection() && owner.BeginCacheMissRead()) return nullptr;
+    FFile.Owner().ReadLockBeforeMiss();
     // Asked for only now, after the lock has re-read the header of a file another user changed.
     if (number >= FFile.FHeader.NextRecordNumber()) RaiseEngineError(err::RecordBuffersCorrupt, FFile.FileName());
     if (!upcoming.empty()) {
@@ -333,6 +332,14 @@ void TRecordCache::MoveToFront(TRecord* record) {
   PushFront(record);
 }
 
+TRecord* TRecordCache::GetRecordForWrite(int32_t number, const TReadAhead& readAhead) {
+  try {
+    return GetRecord(number, readAhead);
+  } catch (const ETableChangedUnderRead&) {
+    RaiseEngineError(err::RecordBuffersCorrupt, FFile.FileName());
+  }
+}
+
 void TRecordCache::ReleaseRecord(TRecord* record) {
   if (record) record->Unpin();
 }
@@ -345,8 +352,7 @@ TRecord* TRecordCache::NewRecord() {
   // A damaged free list must not hand out a live record or a slot outside the file.
   const int32_t next = header.NextRecordNumber();
   if (first < 1 || first >= next) RaiseEngineError(err::RecordBuffersCorrupt, FFile.FileName());
-  TRecord* record = GetRecord(first);
-  if (!record) return nullptr;
+  TRecord* record = GetRecordForWrite(first);
   const int32_t link = record->FreeLink();
   if (record->State() != kRecordDeleted || link < 0 || link >= next || link == first) {
     record->Unpin();

@@ -7,7 +7,6 @@
 #include "engine/storage/core/EngineError.h"
 #include "IndexDefinitionRules.h"
 #include "IndexKey.h"
-#include "IndexReadRestart.h"
 
 namespace sklad {
 namespace {
@@ -192,18 +191,13 @@ TPage* TIndexFile::MakeCacheEntry(int slot) {
   return FPool.Take();
 }
 
-void TIndexFile::ReadLockBeforeMiss() {
-  if (FOwner->StrictChangeDetection()) return;
-  if (FOwner->BeginCacheMissRead()) throw EIndexReadRestart{};
-}
-
 TPage* TIndexFile::GetPage(int slot, uint32_t offset, bool fresh) {
   if (offset < kPageSize || offset % kPageSize != 0 || offset >= FHeader.NextPageOffset()) RaiseCorruptPages();
   if (TPage* cached = FCaches[slot].Find(offset)) {
     ++cached->Pins;
     return cached;
   }
-  ReadLockBeforeMiss();
+  FOwner->ReadLockBeforeMiss();
   uint8_t* const buffer = FReadBuffer.data();
   const bool shortReadAllowed = FOwner->WrittenTo() && (FOwner->Exclusive() || FOwner->InTransaction());
   const int32_t read = ReadAt(offset, buffer, kPageSize, shortReadAllowed);

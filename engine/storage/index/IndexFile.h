@@ -69,7 +69,7 @@ class TIndexFile : public TTableFile<TIndexFileHeader> {
 
   // The page at that offset of the slot's index, pinned. Offsets outside the file raise 8965. A
   // cache miss first takes the table's read lock; when that finds another user's change the
-  // caches are gone and EIndexReadRestart is raised. A fresh page is not read: it starts empty.
+  // caches are gone and ETableChangedUnderRead is raised. A fresh page is not read: it starts empty.
   TPage* GetPage(int slot, uint32_t offset, bool fresh = false);
   void ReleasePage(TPage* page);
   // A pinned, cleared page: the slot's first free page, or a page appended to the file.
@@ -98,8 +98,6 @@ class TIndexFile : public TTableFile<TIndexFileHeader> {
   void ConfigurePage(TPage& page, int slot) const;
   // A page object for the slot's cache, reusing the least recently used clean page when full.
   TPage* MakeCacheEntry(int slot);
-  // The hook of a cache miss: the table's read lock, which may report another user's change.
-  void ReadLockBeforeMiss();
   void DropSlot(int slot);
 
   std::array<TIndexPageCache, kSlotCount> FCaches;

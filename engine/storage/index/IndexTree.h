@@ -1,7 +1,7 @@
 // TIndexTree: the counted B+-tree of one index slot, as the cursor engine uses it — descent from
 // the root, insertion and deletion of keys with the upkeep of subtree counts and first keys
 // (page splits, merges and redistribution), exact, ordinal and counting searches. Every page
-// read may raise EIndexReadRestart (see IndexReadRestart.h); the caller then starts again.
+// read may raise ETableChangedUnderRead; the caller then starts again.
 #pragma once
 
 #include <cstdint>

@@ -342,8 +342,10 @@ TEST(BlobFile, CacheMissWithAnotherUsersChangeAsksForARestart) {
   const uint32_t first = blob.Write(PatternBytes(1000, 1), 1);
   blob.Reopen();
   blob.Owner.ReportChange = true;
-  EXPECT_EQ(blob.File->GetBlock(first), nullptr);
+  EXPECT_THROW((void)blob.File->GetBlock(first), ETableChangedUnderRead);
   EXPECT_EQ(blob.Owner.ReadLocks, 1);
+  // Under the write lock no other user can change the table: such a report is damage.
+  EXPECT_EQ(EngineErrorCode([&] { blob.File->GetBlockForWrite(first); }), err::BlobBuffersCorrupt);
   blob.Owner.ReportChange = false;
   EXPECT_EQ(blob.Read(first, 1), PatternBytes(1000, 1));
 }

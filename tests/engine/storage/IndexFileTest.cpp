@@ -9,7 +9,7 @@
 #include "IndexTestSupport.h"
 #include "engine/storage/core/EngineError.h"
 #include "engine/storage/index/IndexKeyForm.h"
-#include "engine/storage/index/IndexReadRestart.h"
+#include "engine/storage/core/TableChangedUnderRead.h"
 #include "engine/storage/index/IndexTree.h"
 
 namespace sklad {
@@ -332,7 +332,7 @@ TEST_F(IndexFileOwnerTest, ACacheMissTakesTheReadLockAndRestartsAfterAChange) {
   FOwner.ReadLocks = 0;
   TIndexTree tree(FFile, TIndexFile::kSystemSlot, FOrder);
   FOwner.ChangeFound = true;
-  EXPECT_THROW(tree.KeyCount(), EIndexReadRestart);
+  EXPECT_THROW(tree.KeyCount(), ETableChangedUnderRead);
   EXPECT_EQ(FOwner.ReadLocks, 1);
   FOwner.ChangeFound = false;
   EXPECT_EQ(tree.KeyCount(), 5000u);

@@ -249,10 +249,12 @@ TEST_F(RecordCacheTest, MissesTakeTheTableReadLockAndRestartWhenItFoundAChange) 
   EXPECT_EQ(Cache().Statistics().Hits, 1);
 
   Owner.ReportChange = true;
-  EXPECT_EQ(Cache().GetRecord(3), nullptr);
+  EXPECT_THROW((void)Cache().GetRecord(3), ETableChangedUnderRead);
+  // Under the write lock no other user can change the table: such a report is damage.
+  EXPECT_EQ(EngineErrorCode([&] { (void)Cache().GetRecordForWrite(3); }), err::RecordBuffersCorrupt);
   Owner.Strict = true;  // with strict change detection the cursor runs the protocol itself
   EXPECT_EQ(ValueOf(3), 103);
-  EXPECT_EQ(Owner.ReadLocks, 2);
+  EXPECT_EQ(Owner.ReadLocks, 3);
 }
 
 TEST_F(RecordCacheTest, ModifiedRecordsAreWrittenInRunsOfConsecutiveNumbers) {

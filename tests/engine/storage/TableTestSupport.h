@@ -93,8 +93,10 @@ class CatalogueUser {
   bool ReadSound(int32_t number, int32_t* id = nullptr) {
     for (;;) {
       Table->BeginRead();
-      TRecord* record = Data().Records().GetRecord(number);
-      if (record == nullptr) {
+      TRecord* record;
+      try {
+        record = Data().Records().GetRecord(number);
+      } catch (const ETableChangedUnderRead&) {
         Table->EndRead();
         continue;
       }
@@ -137,8 +139,10 @@ class CatalogueUser {
   std::vector<uint8_t> ReadMemo(int32_t number) {
     for (;;) {
       Table->BeginRead();
-      TRecord* record = Data().Records().GetRecord(number);
-      if (record == nullptr) {
+      TRecord* record;
+      try {
+        record = Data().Records().GetRecord(number);
+      } catch (const ETableChangedUnderRead&) {
         Table->EndRead();
         continue;
       }
