@@ -26,21 +26,6 @@ void PutColumnFirst(TExpToken& root) {
   TurnComparison(*node);
 }
 
-// Holds a pinned record of the table's cache for one test.
-class TCachedRecord {
- public:
-  TCachedRecord(TRecordCache& records, int32_t number, const TReadAhead& readAhead)
-      : FRecords(records), FRecord(records.GetRecord(number, readAhead)) {}
-  ~TCachedRecord() { FRecords.ReleaseRecord(FRecord); }
-  TCachedRecord(const TCachedRecord&) = delete;
-  TCachedRecord& operator=(const TCachedRecord&) = delete;
-  const TRecord& operator*() const { return *FRecord; }
-
- private:
-  TRecordCache& FRecords;
-  TRecord* FRecord;
-};
-
 // The read-ahead for testing the records of a bitmap in ascending order: a miss at `number` reads
 // up to the last record the bitmap still wants within one read-ahead run, so that records close
 // together come with one read and a lone record with a read of its own.
@@ -372,7 +357,7 @@ void TDataCursor::EvaluateRecords(TRecordsBitmap& bitmap, const TFilter& filter,
   if (parent == TOperator::And) {
     int32_t number = 0, ordinal = 0;
     while (bitmap.NextSetBits(number, 1, ordinal)) {
-      const TCachedRecord record(records, number, GuidedReadAhead(records, bitmap, number));
+      const TPinned<TRecord> record = records.GetRecord(number, GuidedReadAhead(records, bitmap, number));
       if (!passes(*record)) bitmap.ClearBit(number);
     }
     return;
@@ -381,9 +366,9 @@ void TDataCursor::EvaluateRecords(TRecordsBitmap& bitmap, const TFilter& filter,
   const TReadAhead forward{true, 0, TReadDirection::Forward};
   bitmap.SetAll();
   for (int32_t number = 1; number <= bitmap.Size(); ++number) {
-    const TCachedRecord record(records, number, forward);
+    const TPinned<TRecord> record = records.GetRecord(number, forward);
     // Deleted slots keep their bit: the live bitmap removes them.
-    if ((*record).State() == 0 && !passes(*record)) bitmap.ClearBit(number);
+    if (record->State() == 0 && !passes(*record)) bitmap.ClearBit(number);
   }
 }
 

@@ -49,9 +49,9 @@ void TDataCursor::LoadCurrentRecord(int direction) {
       CollectUpcoming(records.ReadAheadLimit(), direction);
     }
   }
-  TRecord* record = records.GetRecord(FRecordNumber, readAhead, FUpcoming);
+  TPinned<TRecord> record = records.GetRecord(FRecordNumber, readAhead, FUpcoming);
   std::copy_n(record->Bytes(), std::min(record->Size(), FStoredRecordSize), FCurrentRecord.begin());
-  records.ReleaseRecord(record);
+  record.Release();
   CheckReachedRecord();
   ComputeFields(FCurrentRecord.data());
 }

@@ -40,7 +40,7 @@ std::vector<TEntry> ExpectedEntries(TDataTable& table, TCursorIndex& index, int 
   active = 0;
   TRecordCache& records = table.Data().Records();
   for (int32_t number = 1; number <= table.Data().RecordCount(); ++number) {
-    TRecord* record = records.GetRecord(number);
+    TPinned<TRecord> record = records.GetRecord(number);
     const bool isActive = record->State() == kRecordActive;
     if (isActive) ++active;
     if (isActive || slot == kRecordStateSlot) {
@@ -48,7 +48,7 @@ std::vector<TEntry> ExpectedEntries(TDataTable& table, TCursorIndex& index, int 
       index.Layout().BuildKey(record->Bytes(), key.data());
       entries.emplace_back(std::move(key), static_cast<uint32_t>(number));
     }
-    records.ReleaseRecord(record);
+    record.Release();
   }
   return entries;
 }

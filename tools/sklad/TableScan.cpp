@@ -63,7 +63,7 @@ class TTableScan {
     int32_t active = 0, deleted = 0;
     TRecordCache& records = FTable.Data().Records();
     for (int32_t number = 1; number <= FTable.Data().RecordCount(); ++number) {
-      TRecord* record = FTable.Data().Records().GetRecord(number);
+      TPinned<TRecord> record = records.GetRecord(number);
       if (record->State() == kRecordActive) {
         ++active;
         CollectBlobs(*record);
@@ -72,7 +72,7 @@ class TTableScan {
       } else {
         FRecordFindings.push_back(fmt::format("record {}: state byte {} is neither active nor deleted", number, record->State()));
       }
-      records.ReleaseRecord(record);
+      record.Release();
     }
     FReport.Findings.insert(FReport.Findings.end(), FRecordFindings.begin(), FRecordFindings.end());
     FReport.Checked.push_back(fmt::format("records: {} active, {} deleted, {} slots", active, deleted,
@@ -102,10 +102,10 @@ class TTableScan {
         FReport.Findings.push_back(fmt::format("free record list: record {} is met twice: the list loops", number));
         break;
       }
-      TRecord* record = FTable.Data().Records().GetRecord(number);
+      TPinned<TRecord> record = FTable.Data().Records().GetRecord(number);
       const bool deleted = record->State() == kRecordDeleted;
       const int32_t next = record->FreeLink();
-      FTable.Data().Records().ReleaseRecord(record);
+      record.Release();
       if (!deleted) {
         FReport.Findings.push_back(fmt::format("free record list: record {} is not deleted", number));
         break;

@@ -27,7 +27,7 @@ TBlobChainWalk WalkBlobChain(TBlobFile& file, uint32_t firstBlock, int32_t blobI
   uint64_t total = 0, collected = 0;
   uint32_t previous = 0;
   for (uint32_t offset = firstBlock;;) {
-    TPinnedBlock block(file, file.GetBlock(offset));
+    TPinned<TBlock> block = file.GetBlock(offset);
     if (block->BlobId() != blobId) {
       walk.Findings.push_back("block " + Number(offset) + " belongs to value " + std::to_string(block->BlobId()) + ", not to value " + std::to_string(blobId));
       return walk;
@@ -68,7 +68,7 @@ TBlobChainWalk WalkFreeBlocks(TBlobFile& file) {
     return walk;
   }
   for (uint32_t offset = first; offset != 0;) {
-    TPinnedBlock block(file, file.GetBlock(offset));
+    TPinned<TBlock> block = file.GetBlock(offset);
     walk.Blocks.push_back(offset);
     met.insert(offset);
     const uint32_t next = block->Next();

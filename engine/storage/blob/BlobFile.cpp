@@ -116,7 +116,7 @@ TBlock* TBlobFile::AppendBlock() {
   return block;
 }
 
-void TBlobFile::ReadBlocks(uint32_t offset, int32_t count) {
+TPinned<TBlock> TBlobFile::ReadBlocks(uint32_t offset, int32_t count) {
   const size_t blockSize = static_cast<size_t>(FBlockSize);
   std::vector<uint8_t> bytes(blockSize * static_cast<size_t>(count), 0);
   const bool shortReadAllowed = FOwner->WrittenTo() && (FOwner->Exclusive() || FOwner->InTransaction());
@@ -125,39 +125,35 @@ void TBlobFile::ReadBlocks(uint32_t offset, int32_t count) {
   ++FStatistics.ReadsDone;
   // The wanted block comes first and is pinned at once, so that placing its neighbours cannot
   // evict it; a failure while placing them takes that pin back.
-  TBlock* wanted = nullptr;
-  try {
-    for (int32_t i = 0; i < count; ++i) {
-      const uint32_t at = offset + static_cast<uint32_t>(i) * static_cast<uint32_t>(FBlockSize);
-      uint8_t* stored = bytes.data() + static_cast<size_t>(i) * blockSize;
-      ScrambleStored(stored, blockSize);
-      TBlock* block = FCache.Peek(at);
-      if (block == nullptr) {
-        block = MakeCacheEntry(at);
-        block->Load(stored);
-        FCache.Add(block);
-      } else if (block->Pins == 0 && !block->Modified) {
-        block->Load(stored);
-      }
-      if (i == 0) {
-        wanted = block;
-        ++wanted->Pins;
-      }
+  TPinned<TBlock> wanted;
+  for (int32_t i = 0; i < count; ++i) {
+    const uint32_t at = offset + static_cast<uint32_t>(i) * static_cast<uint32_t>(FBlockSize);
+    uint8_t* stored = bytes.data() + static_cast<size_t>(i) * blockSize;
+    ScrambleStored(stored, blockSize);
+    TBlock* block = FCache.Peek(at);
+    if (block == nullptr) {
+      block = MakeCacheEntry(at);
+      block->Load(stored);
+      FCache.Add(block);
+    } else if (block->Pins == 0 && !block->Modified) {
+      block->Load(stored);
     }
-  } catch (...) {
-    ReleaseBlock(wanted);
-    throw;
+    if (i == 0) {
+      ++block->Pins;
+      wanted = TPinned<TBlock>(block);
+    }
   }
+  return wanted;
 }
 
-TBlock* TBlobFile::GetBlock(uint32_t offset, bool readAhead, int32_t blocksWanted) {
+TPinned<TBlock> TBlobFile::GetBlock(uint32_t offset, bool readAhead, int32_t blocksWanted) {
   if (offset == 0) RaiseCorruptBlocks();
-  if (offset == FHeader.NextBlockOffset()) return AppendBlock();
+  if (offset == FHeader.NextBlockOffset()) return TPinned<TBlock>(AppendBlock());
   if (!IsBlockOffset(offset)) RaiseCorruptBlocks();
   if (TBlock* cached = FCache.Find(offset)) {
     ++FStatistics.Hits;
     ++cached->Pins;
-    return cached;
+    return TPinned<TBlock>(cached);
   }
   FOwner->ReadLockBeforeMiss();
   if (!IsBlockOffset(offset)) RaiseCorruptBlocks();
@@ -166,13 +162,10 @@ TBlock* TBlobFile::GetBlock(uint32_t offset, bool readAhead, int32_t blocksWante
     const int32_t remaining = static_cast<int32_t>((FHeader.NextBlockOffset() - offset) / static_cast<uint32_t>(FBlockSize));
     count = std::max(1, std::min({FReadAheadLimit, blocksWanted, remaining}));
   }
-  ReadBlocks(offset, count);
-  TBlock* block = FCache.Peek(offset);
-  if (block == nullptr) RaiseCorruptBlocks();
-  return block;
+  return ReadBlocks(offset, count);
 }
 
-TBlock* TBlobFile::GetBlockForWrite(uint32_t offset, bool readAhead, int32_t blocksWanted) {
+TPinned<TBlock> TBlobFile::GetBlockForWrite(uint32_t offset, bool readAhead, int32_t blocksWanted) {
   try {
     return GetBlock(offset, readAhead, blocksWanted);
   } catch (const ETableChangedUnderRead&) {
@@ -180,26 +173,20 @@ TBlock* TBlobFile::GetBlockForWrite(uint32_t offset, bool readAhead, int32_t blo
   }
 }
 
-void TBlobFile::ReleaseBlock(TBlock* block) {
-  if (block != nullptr && block->Pins > 0) --block->Pins;
-}
-
-TBlock* TBlobFile::NewBlock() {
+TPinned<TBlock> TBlobFile::NewBlock() {
   const uint32_t firstFree = FHeader.FirstFreeBlock();
-  TBlock* block;
+  TPinned<TBlock> block;
   if (firstFree != 0) {
     if (!IsBlockOffset(firstFree)) RaiseCorruptBlocks();
     block = GetBlockForWrite(firstFree);
     const uint32_t next = block->Next();
     // A free block in use, one still carrying a value (freeing clears it), or a free list that
     // does not lead to another block is damaged.
-    if (block->Pins > 1 || block->BlobId() != 0 || next == firstFree || (next != 0 && !IsBlockOffset(next))) {
-      ReleaseBlock(block);
+    if (block->Pins > 1 || block->BlobId() != 0 || next == firstFree || (next != 0 && !IsBlockOffset(next)))
       RaiseCorruptBlocks();
-    }
     FHeader.SetFirstFreeBlock(next);
   } else {
-    block = AppendBlock();
+    block = TPinned<TBlock>(AppendBlock());
   }
   block->Clear();
   FHeader.SetModified(true);

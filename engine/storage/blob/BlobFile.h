@@ -11,6 +11,7 @@
 #include "BlobBlockStack.h"
 #include "BlobFileHeader.h"
 #include "engine/storage/data/TableFile.h"
+#include "engine/storage/file/Pinned.h"
 
 namespace sklad {
 
@@ -60,13 +61,12 @@ class TBlobFile : public TTableFile<TBlobFileHeader> {
   // a block boundary inside the file raise 8963. A cache miss first takes the table's read lock;
   // when that finds another user's change the caches are gone and ETableChangedUnderRead is
   // raised. With read-ahead up to blocksWanted following blocks are read with the same read.
-  [[nodiscard]] TBlock* GetBlock(uint32_t offset, bool readAhead = false, int32_t blocksWanted = 1);
+  [[nodiscard]] TPinned<TBlock> GetBlock(uint32_t offset, bool readAhead = false, int32_t blocksWanted = 1);
   // GetBlock for work done under the write lock, where no restart can happen; a restart there
   // would mean damaged state and raises 8963.
-  TBlock* GetBlockForWrite(uint32_t offset, bool readAhead = false, int32_t blocksWanted = 1);
-  void ReleaseBlock(TBlock* block);
+  [[nodiscard]] TPinned<TBlock> GetBlockForWrite(uint32_t offset, bool readAhead = false, int32_t blocksWanted = 1);
   // A pinned, cleared block: the head of the free list, or one appended to the file.
-  TBlock* NewBlock();
+  [[nodiscard]] TPinned<TBlock> NewBlock();
   // Puts the block at the head of the free list.
   void FreeBlock(TBlock* block);
 
@@ -89,7 +89,8 @@ class TBlobFile : public TTableFile<TBlobFileHeader> {
   // A block object for the cache, reusing the least recently used clean block when full.
   TBlock* MakeCacheEntry(uint32_t offset);
   TBlock* AppendBlock();
-  void ReadBlocks(uint32_t offset, int32_t count);
+  // Reads count blocks from offset into the cache with one read; answers the first, pinned.
+  TPinned<TBlock> ReadBlocks(uint32_t offset, int32_t count);
   void ResetCache();
 
   int32_t FBlockSize = kDefaultBlockSize;
@@ -97,27 +98,6 @@ class TBlobFile : public TTableFile<TBlobFileHeader> {
   TBlobBlockCache FCache;
   TBlockStack FPool;
   TBlobCacheStatistics FStatistics;
-};
-
-// Holds a pinned block for a scope.
-class TPinnedBlock {
- public:
-  TPinnedBlock(TBlobFile& file, TBlock* block) : FFile(file), FBlock(block) {}
-  ~TPinnedBlock() { FFile.ReleaseBlock(FBlock); }
-  TPinnedBlock(const TPinnedBlock&) = delete;
-  TPinnedBlock& operator=(const TPinnedBlock&) = delete;
-
-  TBlock* operator->() const { return FBlock; }
-  TBlock* Get() const { return FBlock; }
-  // Releases the block held so far and holds another.
-  void Reset(TBlock* block) {
-    FFile.ReleaseBlock(FBlock);
-    FBlock = block;
-  }
-
- private:
-  TBlobFile& FFile;
-  TBlock* FBlock;
 };
 
 }  // namespace sklad

@@ -191,11 +191,11 @@ TPage* TIndexFile::MakeCacheEntry(int slot) {
   return FPool.Take();
 }
 
-TPage* TIndexFile::GetPage(int slot, uint32_t offset, bool fresh) {
+TPinned<TPage> TIndexFile::GetPage(int slot, uint32_t offset, bool fresh) {
   if (offset < kPageSize || offset % kPageSize != 0 || offset >= FHeader.NextPageOffset()) RaiseCorruptPages();
   if (TPage* cached = FCaches[slot].Find(offset)) {
     ++cached->Pins;
-    return cached;
+    return TPinned<TPage>(cached);
   }
   FOwner->ReadLockBeforeMiss();
   uint8_t* const buffer = FReadBuffer.data();
@@ -215,41 +215,35 @@ TPage* TIndexFile::GetPage(int slot, uint32_t offset, bool fresh) {
   page->Modified = false;
   page->Pins = 1;
   FCaches[slot].Add(page);
-  return page;
+  return TPinned<TPage>(page);
 }
 
-void TIndexFile::ReleasePage(TPage* page) {
-  if (page != nullptr && page->Pins > 0) --page->Pins;
-}
-
-TPage* TIndexFile::NewPage(int slot) {
+TPinned<TPage> TIndexFile::NewPage(int slot) {
   TIndexDefinition definition = FHeader.Definition(slot);
   const uint32_t firstFree = definition.FirstFreePage();
-  TPage* page;
+  TPinned<TPage> page;
   if (firstFree != 0) {
     page = GetPage(slot, firstFree, true);
     // A free page still in use (pinned, or cached with entries) or linking to itself is a
     // damaged free list.
-    if (page->Next == firstFree || page->Pins > 1 || (!page->Freed && page->Count() > 0)) {
-      ReleasePage(page);
-      RaiseCorruptPages();
-    }
+    if (page->Next == firstFree || page->Pins > 1 || (!page->Freed && page->Count() > 0)) RaiseCorruptPages();
     definition.SetFirstFreePage(page->Next);
     FHeader.SetDefinition(slot, definition);
     page->Configure(slot, definition.KeyLength(), definition.Unique(), definition.Compression());
   } else {
     const uint32_t offset = FHeader.NextPageOffset();
     if (offset > kLastPageOffset) RaiseEngineError(err::TableFull, FileName());
-    page = MakeCacheEntry(slot);
+    TPage* appended = MakeCacheEntry(slot);
     try {
-      ConfigurePage(*page, slot);
+      ConfigurePage(*appended, slot);
     } catch (...) {
-      FPool.Return(page);
+      FPool.Return(appended);
       throw;
     }
-    page->Offset = offset;
-    page->Pins = 1;
-    FCaches[slot].Add(page);
+    appended->Offset = offset;
+    appended->Pins = 1;
+    FCaches[slot].Add(appended);
+    page = TPinned<TPage>(appended);
     FHeader.SetNextPageOffset(offset + kPageSize);
   }
   page->Clear();

@@ -15,6 +15,7 @@
 #include "IndexFileHeader.h"
 #include "IndexPageCache.h"
 #include "PageStack.h"
+#include "engine/storage/file/Pinned.h"
 #include "engine/storage/core/SystemList.h"
 
 namespace sklad {
@@ -70,10 +71,9 @@ class TIndexFile : public TTableFile<TIndexFileHeader> {
   // The page at that offset of the slot's index, pinned. Offsets outside the file raise 8965. A
   // cache miss first takes the table's read lock; when that finds another user's change the
   // caches are gone and ETableChangedUnderRead is raised. A fresh page is not read: it starts empty.
-  TPage* GetPage(int slot, uint32_t offset, bool fresh = false);
-  void ReleasePage(TPage* page);
+  [[nodiscard]] TPinned<TPage> GetPage(int slot, uint32_t offset, bool fresh = false);
   // A pinned, cleared page: the slot's first free page, or a page appended to the file.
-  TPage* NewPage(int slot);
+  [[nodiscard]] TPinned<TPage> NewPage(int slot);
   // Puts the page on the slot's free list; it is written as an empty page.
   void FreePage(TPage* page);
 

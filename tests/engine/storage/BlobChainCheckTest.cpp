@@ -20,7 +20,7 @@ struct ChainFixture : BlobFileFixture {
     Chain = walk.Blocks;
   }
   void Change(uint32_t offset, const std::function<void(TBlock&)>& change) {
-    TPinnedBlock block(*File, File->GetBlock(offset));
+    TPinned<TBlock> block = File->GetBlock(offset);
     change(*block.Get());
     block->Modified = true;
   }
