@@ -166,10 +166,9 @@ void TDataCursor::CopyRecordsInto(TDataCursor& target, const std::vector<int>& s
   std::vector<uint8_t> source(static_cast<size_t>(FRecordSize));
   std::vector<uint8_t> record(static_cast<size_t>(target.RecordSize()));
   for (int32_t number = 1; number <= highest; ++number) {
-    TRecord* stored = records.GetRecord(number);
-    if (stored == nullptr) RaiseEngineError(err::RecordBuffersCorrupt, FTableName);
+    TPinned<TRecord> stored = records.GetRecordForWrite(number);
     std::copy_n(stored->Bytes(), std::min<int>(stored->Size(), FRecordSize), source.begin());
-    records.ReleaseRecord(stored);
+    stored.Release();
     if (source[kRecordStateAt] != kRecordActive) continue;
 
     target.InitRecord(record.data());

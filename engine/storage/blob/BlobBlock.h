@@ -41,7 +41,10 @@ class TBlock {
 
   uint32_t Offset = 0;
   bool Modified = false;
-  int Pins = 0;
+  int Pins = 0;  // the TPinned handles holding it
+  void Unpin() {
+    if (Pins > 0) --Pins;
+  }
   TBlock* Newer = nullptr;  // the cache's recency links
   TBlock* Older = nullptr;
 

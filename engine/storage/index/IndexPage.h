@@ -71,7 +71,10 @@ class TPage {
   uint32_t Parent = 0;  // set while descending; not stored
   bool Modified = false;
   bool Freed = false;
-  int Pins = 0;
+  int Pins = 0;  // the TPinned handles holding it
+  void Unpin() {
+    if (Pins > 0) --Pins;
+  }
   TPage* Newer = nullptr;  // the slot cache's recency links
   TPage* Older = nullptr;
 
