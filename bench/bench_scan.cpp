@@ -64,13 +64,13 @@ void MakeDataFile() {
   file.Create({}, CatalogueFields());
   for (int i = 1; i <= kRecordCount; ++i) {
     const TCatalogueRow row = MakeRow(i);
-    TRecord* record = file.Records().NewRecord();
+    TPinned<TRecord> record = file.Records().NewRecord();
     record->SetAutoIncrementValue(file.NextAutoIncrement());
     const std::string* texts[] = {&row.Issue, &row.Section, &row.Type, &row.Systems,
                                   &row.Name,  &row.Directory, &row.Link};
     for (int f = 0; f < 7; ++f)
       StoreStringValue(record->MutableFieldValue(file.Field(f)), file.Field(f).StoredSize(), *texts[f]);
-    file.Records().ReleaseRecord(record);
+    record.Release();
   }
   file.Records().WriteModified(false);
   file.WriteHeader(true);
@@ -117,13 +117,13 @@ void BM_ScanRecordCache(benchmark::State& state) {
     file.Records().Empty();  // every scan reads the file
     int64_t textBytes = 0, softwareRows = 0;
     for (int32_t n = 1; n <= file.RecordCount(); ++n) {
-      TRecord* record = file.Records().GetRecord(n, {true});
+      TPinned<TRecord> record = file.Records().GetRecord(n, {true});
       for (int f = 0; f < 7; ++f)
         if (const uint8_t* value = record->FieldValue(file.Field(f)))
           textBytes += static_cast<int64_t>(strnlen(reinterpret_cast<const char*>(value), file.Field(f).StoredSize()));
       const uint8_t* type = record->FieldValue(file.Field(2));
       softwareRows += type && type[0] == '1';
-      file.Records().ReleaseRecord(record);
+      record.Release();
     }
     benchmark::DoNotOptimize(textBytes);
     benchmark::DoNotOptimize(softwareRows);

@@ -71,10 +71,10 @@ std::unique_ptr<TDataFile> FilledTable() {
   file->WriteHeader(true);
   file->WriteFieldDefinitions();
   for (const std::string& text : RandomStrings()) {
-    TRecord* record = file->Records().NewRecord();
+    TPinned<TRecord> record = file->Records().NewRecord();
     record->SetAutoIncrementValue(file->NextAutoIncrement());
     StoreStringValue(record->MutableFieldValue(file->Field(0)), file->Field(0).StoredSize(), text);
-    file->Records().ReleaseRecord(record);
+    record.Release();
   }
   file->Records().WriteModified(false);
   file->Records().Empty();

@@ -6,13 +6,6 @@
 #include "FileSystem.h"
 
 namespace platform {
-namespace {
-
-// Every shared open holds a shared lock on the first byte, every exclusive open on the second.
-constexpr int64_t kSharedOpenByte = int64_t{1} << 62;
-constexpr int64_t kExclusiveOpenByte = kSharedOpenByte + 1;
-
-}  // namespace
 
 // Each opener first announces itself, then looks for openers it conflicts with, and withdraws
 // when it finds one. Two conflicting openers racing may both withdraw, never both succeed.

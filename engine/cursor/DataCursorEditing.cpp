@@ -16,30 +16,6 @@ namespace {
 
 using TKey = TKeyJournal::TKey;
 
-// A record of the record cache, pinned until the holder goes.
-class TPinnedRecord {
- public:
-  // Under the write lock a record is always there; a missing one is a damaged table.
-  TPinnedRecord(TRecordCache& records, int32_t number, const std::string& tableName)
-      : FRecords(records), FRecord(records.GetRecord(number)) {
-    if (FRecord == nullptr) RaiseEngineError(err::RecordBuffersCorrupt, tableName);
-  }
-  ~TPinnedRecord() { Release(); }
-  // Unpinned, the record can be written: before the change is committed.
-  void Release() {
-    FRecords.ReleaseRecord(FRecord);
-    FRecord = nullptr;
-  }
-  TPinnedRecord(const TPinnedRecord&) = delete;
-  TPinnedRecord& operator=(const TPinnedRecord&) = delete;
-  TRecord* operator->() const { return FRecord; }
-  TRecord& operator*() const { return *FRecord; }
-
- private:
-  TRecordCache& FRecords;
-  TRecord* FRecord;
-};
-
 // A record as it is stored: the buffer's fields and auto-increment value under an active state
 // byte and the record's own number.
 std::vector<uint8_t> StoredImage(const uint8_t* buffer, int size, int32_t number, uint8_t state = kRecordActive) {
@@ -159,11 +135,11 @@ void TDataCursor::InsertLocked(uint8_t* buffer, int32_t number, bool resync) {
   const bool reused = number != data.NextRecordNumber();
   std::vector<uint8_t> freed;
   if (reused) {
-    TPinnedRecord old(records, number, FTableName);
+    TPinned<TRecord> old = records.GetRecordForWrite(number);
     freed.assign(old->Bytes(), old->Bytes() + old->Size());
   }
-  TRecord* slot = records.NewRecord();
-  if (slot == nullptr || slot->Number() != number) RaiseEngineError(err::RecordBuffersCorrupt, FTableName);
+  TPinned<TRecord> slot = records.NewRecord();
+  if (slot->Number() != number) RaiseEngineError(err::RecordBuffersCorrupt, FTableName);
   bool blobsWritten = false;
   try {
     // BLOB values are written (and take identifiers from the data header) only once the record
@@ -182,9 +158,9 @@ void TDataCursor::InsertLocked(uint8_t* buffer, int32_t number, bool resync) {
       slot->SetAutoIncrementValue(LoadLE<int32_t>(&freed[kAutoIncrementAt]));
       slot->SetFieldArea(freed.data());
       records.FreeRecord(*slot);
-      records.ReleaseRecord(slot);
+      slot.Release();
     } else {
-      records.TakeBackAppended(slot);
+      records.TakeBackAppended(std::move(slot));
     }
     throw;
   }
@@ -199,7 +175,7 @@ void TDataCursor::InsertLocked(uint8_t* buffer, int32_t number, bool resync) {
   FChangedRecord = resync ? 0 : number;
   // The cursor stands on the record it stored, wherever it stood before.
   FAtBeginning = FAtEnd = false;
-  records.ReleaseRecord(slot);
+  slot.Release();
   CommitChange(true, blobsWritten, true);
   if (resync) {
     RecountAfterChange(number);
@@ -221,7 +197,7 @@ void TDataCursor::ModifyRecord(uint8_t* buffer, bool resync, bool unlock) {
     const int32_t number = EditedRecordNumber();
     TDataFile& data = FTable->Data();
     TRecordCache& records = data.Records();
-    TPinnedRecord stored(records, number, FTableName);
+    TPinned<TRecord> stored = records.GetRecordForWrite(number);
     // A record freed meanwhile is not brought back: its state byte and free-list link stay.
     if (stored->State() != kRecordActive) RaiseEngineError(err::RecordChanged, FTableName);
     if (!FUserRecordIds) StoreLE(buffer + kAutoIncrementAt, stored->AutoIncrementValue());
@@ -277,7 +253,7 @@ void TDataCursor::DeleteRecord(const uint8_t* buffer, bool resync) {
 void TDataCursor::DeleteLocked(const uint8_t* buffer, int32_t number, bool resync) {
   TDataFile& data = FTable->Data();
   TRecordCache& records = data.Records();
-  TPinnedRecord stored(records, number, FTableName);
+  TPinned<TRecord> stored = records.GetRecordForWrite(number);
   // The record the caller means is the one it read: gone or changed since, it is not deleted.
   if (stored->State() != kRecordActive) RaiseEngineError(err::RecordChanged, FTableName);
   if (!FExclusive && std::memcmp(buffer, stored->Bytes(), static_cast<size_t>(std::min(stored->Size(), FRecordSize))) != 0)

@@ -9,7 +9,7 @@
 #include "engine/storage/table/DataSession.h"
 #include "engine/storage/table/DataTable.h"
 #include "engine/storage/core/EngineError.h"
-#include "engine/storage/index/IndexReadRestart.h"
+#include "engine/storage/core/TableChangedUnderRead.h"
 #include "engine/storage/language/LanguageSettings.h"
 
 namespace sklad {
@@ -25,24 +25,6 @@ void PutColumnFirst(TExpToken& root) {
   if (ContainsColumn(node->First) || !ContainsColumn(node->Second)) return;
   TurnComparison(*node);
 }
-
-// Holds a pinned record of the table's cache for one test.
-class TCachedRecord {
- public:
-  TCachedRecord(TRecordCache& records, int32_t number, const TReadAhead& readAhead)
-      : FRecords(records), FRecord(records.GetRecord(number, readAhead)) {
-    // The read found another user's change: the build starts again from a resynchronised cursor.
-    if (FRecord == nullptr) throw EIndexReadRestart{};
-  }
-  ~TCachedRecord() { FRecords.ReleaseRecord(FRecord); }
-  TCachedRecord(const TCachedRecord&) = delete;
-  TCachedRecord& operator=(const TCachedRecord&) = delete;
-  const TRecord& operator*() const { return *FRecord; }
-
- private:
-  TRecordCache& FRecords;
-  TRecord* FRecord;
-};
 
 // The read-ahead for testing the records of a bitmap in ascending order: a miss at `number` reads
 // up to the last record the bitmap still wants within one read-ahead run, so that records close
@@ -273,7 +255,7 @@ void TDataCursor::RebuildBitmaps() {
       filter.SetNarrowed(false);
       filter.Evaluate();
     }
-  } catch (const EIndexReadRestart&) {
+  } catch (const ETableChangedUnderRead&) {
     throw;
   } catch (...) {
     // Neither the filter that failed nor those after it were tested against the table as it is;
@@ -301,7 +283,7 @@ void TDataCursor::ApplyFilter(TFilter& filter) {
     StartFilterBitmap(filter);
     filter.SetNarrowed(filter.OptimizationLevel() != 2 && NarrowByOtherFilters(filter));
     filter.Evaluate();
-  } catch (const EIndexReadRestart&) {
+  } catch (const ETableChangedUnderRead&) {
     throw;
   } catch (...) {
     if (!baseReady) FLiveBitmap->ClearAll();
@@ -375,7 +357,7 @@ void TDataCursor::EvaluateRecords(TRecordsBitmap& bitmap, const TFilter& filter,
   if (parent == TOperator::And) {
     int32_t number = 0, ordinal = 0;
     while (bitmap.NextSetBits(number, 1, ordinal)) {
-      const TCachedRecord record(records, number, GuidedReadAhead(records, bitmap, number));
+      const TPinned<TRecord> record = records.GetRecord(number, GuidedReadAhead(records, bitmap, number));
       if (!passes(*record)) bitmap.ClearBit(number);
     }
     return;
@@ -384,9 +366,9 @@ void TDataCursor::EvaluateRecords(TRecordsBitmap& bitmap, const TFilter& filter,
   const TReadAhead forward{true, 0, TReadDirection::Forward};
   bitmap.SetAll();
   for (int32_t number = 1; number <= bitmap.Size(); ++number) {
-    const TCachedRecord record(records, number, forward);
+    const TPinned<TRecord> record = records.GetRecord(number, forward);
     // Deleted slots keep their bit: the live bitmap removes them.
-    if ((*record).State() == 0 && !passes(*record)) bitmap.ClearBit(number);
+    if (record->State() == 0 && !passes(*record)) bitmap.ClearBit(number);
   }
 }
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "DataCursor.h"
-#include "engine/storage/index/IndexReadRestart.h"
+#include "engine/storage/core/TableChangedUnderRead.h"
 
 namespace sklad {
 
@@ -17,7 +17,7 @@ auto TDataCursor::Reading(TBody&& body) {
   for (;;) {
     try {
       return body();
-    } catch (const EIndexReadRestart&) {
+    } catch (const ETableChangedUnderRead&) {
       // Only the outermost operation starts again, from a resynchronised cursor.
       if (FReadDepth > 1) throw;
       // The resynchronisation reads too, and may find yet another change.
@@ -26,7 +26,7 @@ auto TDataCursor::Reading(TBody&& body) {
           TableChanged();
           Resynchronise();
           resynchronised = true;
-        } catch (const EIndexReadRestart&) {
+        } catch (const ETableChangedUnderRead&) {
         }
       }
     }

@@ -6,7 +6,6 @@
 #include "DataCursorReading.h"
 #include "engine/storage/table/DataTable.h"
 #include "engine/storage/core/EngineError.h"
-#include "engine/storage/index/IndexReadRestart.h"
 #include "engine/storage/core/LittleEndian.h"
 
 namespace sklad {
@@ -50,11 +49,9 @@ void TDataCursor::LoadCurrentRecord(int direction) {
       CollectUpcoming(records.ReadAheadLimit(), direction);
     }
   }
-  TRecord* record = records.GetRecord(FRecordNumber, readAhead, FUpcoming);
-  // The read found another user's change: the caller starts again from a resynchronised cursor.
-  if (record == nullptr) throw EIndexReadRestart{};
+  TPinned<TRecord> record = records.GetRecord(FRecordNumber, readAhead, FUpcoming);
   std::copy_n(record->Bytes(), std::min(record->Size(), FStoredRecordSize), FCurrentRecord.begin());
-  records.ReleaseRecord(record);
+  record.Release();
   CheckReachedRecord();
   ComputeFields(FCurrentRecord.data());
 }

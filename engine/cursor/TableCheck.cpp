@@ -8,7 +8,7 @@
 
 #include "CursorIndex.h"
 #include "engine/storage/table/DataTable.h"
-#include "engine/storage/index/IndexReadRestart.h"
+#include "engine/storage/core/TableChangedUnderRead.h"
 #include "engine/storage/data/RecordCache.h"
 #include "engine/storage/data/RecordLayout.h"
 #include "engine/storage/table/TableReadScope.h"
@@ -40,8 +40,7 @@ std::vector<TEntry> ExpectedEntries(TDataTable& table, TCursorIndex& index, int 
   active = 0;
   TRecordCache& records = table.Data().Records();
   for (int32_t number = 1; number <= table.Data().RecordCount(); ++number) {
-    TRecord* record = records.GetRecord(number);
-    if (record == nullptr) throw EIndexReadRestart{};  // the caches were emptied: start again
+    TPinned<TRecord> record = records.GetRecord(number);
     const bool isActive = record->State() == kRecordActive;
     if (isActive) ++active;
     if (isActive || slot == kRecordStateSlot) {
@@ -49,7 +48,7 @@ std::vector<TEntry> ExpectedEntries(TDataTable& table, TCursorIndex& index, int 
       index.Layout().BuildKey(record->Bytes(), key.data());
       entries.emplace_back(std::move(key), static_cast<uint32_t>(number));
     }
-    records.ReleaseRecord(record);
+    record.Release();
   }
   return entries;
 }
@@ -99,7 +98,7 @@ std::vector<std::string> CheckTable(TDataTable& table) {
       std::vector<std::string> findings;
       for (int slot : IndexSlots(table)) CheckSlot(table, slot, findings);
       return findings;
-    } catch (const EIndexReadRestart&) {
+    } catch (const ETableChangedUnderRead&) {
       // Another user changed the table while it was being walked: check it afresh.
     }
   }

@@ -31,15 +31,8 @@ void VisitRecords(TDataTable& table, int32_t highest, TVisit&& visit) {
   TRecordCache& records = data.Records();
   if (table.InTransaction()) {
     for (int32_t number = 1; number <= highest; ++number) {
-      TRecord* record = records.GetRecord(number, TReadAhead{true, 0, TReadDirection::Forward});
-      if (record == nullptr) RaiseEngineError(err::RecordBuffersCorrupt, table.Name());
-      try {
-        visit(*record);
-      } catch (...) {
-        records.ReleaseRecord(record);
-        throw;
-      }
-      records.ReleaseRecord(record);
+      const TPinned<TRecord> record = records.GetRecordForWrite(number, TReadAhead{true, 0, TReadDirection::Forward});
+      visit(*record);
     }
     return;
   }
@@ -140,15 +133,8 @@ void TTableMaintenance::AddIndex(const TIndexDefinition& definition) {
     bool blobsFreed = false;
     TRecordCache& records = Table().Data().Records();
     for (int32_t number : duplicates) {
-      TRecord* record = records.GetRecord(number);
-      if (record == nullptr) RaiseEngineError(err::RecordBuffersCorrupt, FCursor.TableName());
-      try {
-        blobsFreed = FCursor.RemoveStoredRecord(*record, number, slot) || blobsFreed;
-      } catch (...) {
-        records.ReleaseRecord(record);
-        throw;
-      }
-      records.ReleaseRecord(record);
+      const TPinned<TRecord> record = records.GetRecordForWrite(number);
+      blobsFreed = FCursor.RemoveStoredRecord(*record, number, slot) || blobsFreed;
     }
     FCursor.CommitChange(!duplicates.empty(), blobsFreed, true);
   });

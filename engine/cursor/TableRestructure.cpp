@@ -168,10 +168,9 @@ void TTableMaintenance::CopyRecordsInto(TDataCursor& target, const std::vector<i
   std::vector<uint8_t> source(static_cast<size_t>(FCursor.RecordSize()));
   std::vector<uint8_t> record(static_cast<size_t>(target.RecordSize()));
   for (int32_t number = 1; number <= highest; ++number) {
-    TRecord* stored = records.GetRecord(number);
-    if (stored == nullptr) RaiseEngineError(err::RecordBuffersCorrupt, FCursor.TableName());
+    TPinned<TRecord> stored = records.GetRecordForWrite(number);
     std::copy_n(stored->Bytes(), std::min<int>(stored->Size(), FCursor.RecordSize()), source.begin());
-    records.ReleaseRecord(stored);
+    stored.Release();
     if (source[kRecordStateAt] != kRecordActive) continue;
 
     target.InitRecord(record.data());

@@ -118,10 +118,10 @@ TEST_F(SkladTableTest, ANullValueReadsAsAnEmptyText) {
     TDataDirectory* database = session.OpenDirectory("", FBooks.Path());
     TDataTable* table = database->OpenTable(testing::kBooks, false);
     table->BeginWrite();
-    TRecord* record = table->Data().Records().GetRecord(2);
+    TPinned<TRecord> record = table->Data().Records().GetRecord(2);
     record->SetNull(table->Data().Field(1));
     record->SetModified(true);
-    table->Data().Records().ReleaseRecord(record);
+    record.Release();
     table->ChangesMade(true, false, false);
     table->EndWrite();
     database->CloseTable(table);

@@ -3,13 +3,13 @@
 #include <fmt/format.h>
 
 #include <map>
-#include <optional>
 #include <set>
 
 #include "engine/cursor/DataCursor.h"
 #include "engine/cursor/TableCheck.h"
 #include "engine/storage/blob/BlobChainCheck.h"
 #include "engine/storage/core/EngineError.h"
+#include "engine/storage/core/TableChangedUnderRead.h"
 #include "engine/storage/core/LittleEndian.h"
 #include "engine/storage/data/RecordCache.h"
 #include "engine/storage/data/RecordLayout.h"
@@ -20,9 +20,6 @@ namespace sklad::tool {
 namespace {
 
 
-// A walk that met another user's change: the caches are gone and the walk starts again.
-struct TRestart {};
-
 // One BLOB value a record refers to.
 struct TBlobReference {
   int32_t Record = 0;
@@ -31,14 +28,14 @@ struct TBlobReference {
   int32_t BlobId = 0;
 };
 
-// Runs a walk until it completes without meeting another user's change.
+// Runs a walk until it completes without meeting another user's change (which empties the caches).
 template <class TWalk>
 void Repeating(TWalk&& walk) {
   for (;;) {
     try {
       walk();
       return;
-    } catch (const TRestart&) {
+    } catch (const ETableChangedUnderRead&) {
     }
   }
 }
@@ -59,12 +56,6 @@ class TTableScan {
  private:
   std::string Text(std::string_view bytes) const { return TableTextToUtf8(bytes, FTable.Data().Language()); }
 
-  TRecord* Record(int32_t number) {
-    TRecord* record = FTable.Data().Records().GetRecord(number);
-    if (record == nullptr) throw TRestart{};
-    return record;
-  }
-
   void ScanRecords() {
     TTableReadScope reading(FTable);
     FBlobs.clear();
@@ -72,7 +63,7 @@ class TTableScan {
     int32_t active = 0, deleted = 0;
     TRecordCache& records = FTable.Data().Records();
     for (int32_t number = 1; number <= FTable.Data().RecordCount(); ++number) {
-      TRecord* record = Record(number);
+      TPinned<TRecord> record = records.GetRecord(number);
       if (record->State() == kRecordActive) {
         ++active;
         CollectBlobs(*record);
@@ -81,7 +72,7 @@ class TTableScan {
       } else {
         FRecordFindings.push_back(fmt::format("record {}: state byte {} is neither active nor deleted", number, record->State()));
       }
-      records.ReleaseRecord(record);
+      record.Release();
     }
     FReport.Findings.insert(FReport.Findings.end(), FRecordFindings.begin(), FRecordFindings.end());
     FReport.Checked.push_back(fmt::format("records: {} active, {} deleted, {} slots", active, deleted,
@@ -111,10 +102,10 @@ class TTableScan {
         FReport.Findings.push_back(fmt::format("free record list: record {} is met twice: the list loops", number));
         break;
       }
-      TRecord* record = Record(number);
+      TPinned<TRecord> record = FTable.Data().Records().GetRecord(number);
       const bool deleted = record->State() == kRecordDeleted;
       const int32_t next = record->FreeLink();
-      FTable.Data().Records().ReleaseRecord(record);
+      record.Release();
       if (!deleted) {
         FReport.Findings.push_back(fmt::format("free record list: record {} is not deleted", number));
         break;
@@ -157,19 +148,17 @@ class TTableScan {
       if (!added) findings.push_back(fmt::format("BLOB block {} is used by {} and by {}", block, at->second, owner));
     };
     for (const TBlobReference& blob : FBlobs) {
-      const std::optional<TBlobChainWalk> walk = WalkBlobChain(file, blob.FirstBlock, blob.BlobId);
-      if (!walk) throw TRestart{};
-      for (const std::string& finding : walk->Findings) findings.push_back(Owner(blob) + ": " + finding);
-      for (uint32_t block : walk->Blocks) claim(block, Owner(blob));
+      const TBlobChainWalk walk = WalkBlobChain(file, blob.FirstBlock, blob.BlobId);
+      for (const std::string& finding : walk.Findings) findings.push_back(Owner(blob) + ": " + finding);
+      for (uint32_t block : walk.Blocks) claim(block, Owner(blob));
     }
-    const std::optional<TBlobChainWalk> free = WalkFreeBlocks(file);
-    if (!free) throw TRestart{};
-    findings.insert(findings.end(), free->Findings.begin(), free->Findings.end());
-    for (uint32_t block : free->Blocks) claim(block, "the free list");
+    const TBlobChainWalk free = WalkFreeBlocks(file);
+    findings.insert(findings.end(), free.Findings.begin(), free.Findings.end());
+    for (uint32_t block : free.Blocks) claim(block, "the free list");
     const uint64_t blocks = (file.Header().NextBlockOffset() - TBlobFile::kFirstBlockOffset) / static_cast<uint64_t>(file.BlockSize());
     FReport.Findings.insert(FReport.Findings.end(), findings.begin(), findings.end());
     FReport.Checked.push_back(fmt::format("BLOB values: {} in {} blocks; {} free blocks; {} blocks in no value", FBlobs.size(),
-                                          owners.size() - free->Blocks.size(), free->Blocks.size(),
+                                          owners.size() - free.Blocks.size(), free.Blocks.size(),
                                           blocks > owners.size() ? blocks - owners.size() : 0));
   }
 

@@ -6,10 +6,6 @@
 #include "engine/storage/core/LittleEndian.h"
 
 namespace sklad {
-namespace {
-constexpr int kPreviousAt = 0, kNextAt = 4, kUsedBytesAt = 8, kBlobIdAt = 10, kTotalLengthAt = 14;
-}  // namespace
-
 void TBlock::Reset(uint32_t offset, int32_t blockSize) {
   Offset = offset;
   Modified = false;

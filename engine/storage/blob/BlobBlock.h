@@ -11,6 +11,8 @@ namespace sklad {
 class TBlock {
  public:
   static constexpr int kHeaderSize = 18;
+  // Where the header values lie in the stored block; the data area follows the header.
+  static constexpr int kPreviousAt = 0, kNextAt = 4, kUsedBytesAt = 8, kBlobIdAt = 10, kTotalLengthAt = 14;
 
   // Zeroes everything and sizes the data area for blocks of that size.
   void Reset(uint32_t offset, int32_t blockSize);
@@ -39,7 +41,10 @@ class TBlock {
 
   uint32_t Offset = 0;
   bool Modified = false;
-  int Pins = 0;
+  int Pins = 0;  // the TPinned handles holding it
+  void Unpin() {
+    if (Pins > 0) --Pins;
+  }
   TBlock* Newer = nullptr;  // the cache's recency links
   TBlock* Older = nullptr;
 

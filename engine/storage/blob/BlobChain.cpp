@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "engine/storage/core/EngineError.h"
@@ -23,14 +24,13 @@ uint64_t FileCapacity(const TBlobFile& file) {
   return blocks * static_cast<uint64_t>(file.DataPerBlock());
 }
 
-// One attempt at reading the value; false when the read met another user's change.
-bool TryReadBlobValue(TBlobFile& file, TBlobBuffer& buffer, bool scanning) {
+// One attempt at reading the value; raises ETableChangedUnderRead when the read met another
+// user's change.
+void TryReadBlobValue(TBlobFile& file, TBlobBuffer& buffer, bool scanning) {
   // The offset where the next block would be appended is no value's block: a read never grows
   // the file.
   if (!file.IsBlockOffset(buffer.FirstBlock)) file.RaiseCorruptBlocks();
-  TBlock* first = file.GetBlock(buffer.FirstBlock, scanning, scanning ? INT32_MAX : 1);
-  if (first == nullptr) return false;
-  TPinnedBlock block(file, first);
+  TPinned<TBlock> block = file.GetBlock(buffer.FirstBlock, scanning, scanning ? INT32_MAX : 1);
   if (block->BlobId() != buffer.BlobId) RaiseEngineError(err::RecordChanged, file.FileName());
   const uint32_t total = block->TotalLength();
   if (total > FileCapacity(file)) file.RaiseCorruptBlocks();
@@ -46,13 +46,10 @@ bool TryReadBlobValue(TBlobFile& file, TBlobBuffer& buffer, bool scanning) {
     const uint32_t next = block->Next();
     if (read == total || next == 0) break;
     if (walked == chainLimit || !file.IsBlockOffset(next) || !visited.insert(next).second) file.RaiseCorruptBlocks();
-    TBlock* following = file.GetBlock(next, true, BlocksForBytes(file, total - read));
-    if (following == nullptr) return false;
-    block.Reset(following);
+    block = file.GetBlock(next, true, BlocksForBytes(file, total - read));
     if (block->BlobId() != buffer.BlobId) RaiseEngineError(err::RecordChanged, file.FileName());
   }
   if (read != total) RaiseEngineError(err::EndOfBlob, file.FileName());
-  return true;
 }
 
 // The blocks of the stored chain a rewrite reuses or frees, walked and checked before any of them
@@ -63,7 +60,7 @@ std::vector<uint32_t> StoredChain(TBlobFile& file, uint32_t first) {
   if (first == 0) return {};
   // The offset where the next block would be appended is no value's block.
   if (!file.IsBlockOffset(first)) file.RaiseCorruptBlocks();
-  TPinnedBlock block(file, file.GetBlockForWrite(first));
+  TPinned<TBlock> block = file.GetBlockForWrite(first);
   const int32_t blobId = block->BlobId();
   const size_t limit =
       static_cast<size_t>(BlocksForBytes(file, std::min<uint64_t>(block->TotalLength(), FileCapacity(file))));
@@ -71,7 +68,7 @@ std::vector<uint32_t> StoredChain(TBlobFile& file, uint32_t first) {
   std::set<uint32_t> visited{first};
   for (uint32_t next = block->Next(); next != 0 && chain.size() < limit; next = block->Next()) {
     if (!file.IsBlockOffset(next) || !visited.insert(next).second) file.RaiseCorruptBlocks();
-    block.Reset(file.GetBlockForWrite(next, true, static_cast<int32_t>(limit - chain.size())));
+    block = file.GetBlockForWrite(next, true, static_cast<int32_t>(limit - chain.size()));
     if (block->BlobId() != blobId) file.RaiseCorruptBlocks();
     chain.push_back(next);
   }
@@ -87,9 +84,14 @@ std::string RepairMessage(const char* problem, int32_t recordNumber, const TBlob
 
 void ReadBlobValue(TBlobFile& file, TBlobBuffer& buffer, bool scanning) {
   buffer.Bytes.clear();
-  if (buffer.FirstBlock != 0)
-    while (!TryReadBlobValue(file, buffer, scanning)) {
+  while (buffer.FirstBlock != 0) {
+    try {
+      TryReadBlobValue(file, buffer, scanning);
+      break;
+    } catch (const ETableChangedUnderRead&) {
+      // Another user changed the table; the caches are gone: read the value afresh.
     }
+  }
   buffer.Modified = false;
 }
 
@@ -103,13 +105,13 @@ void WriteBlobValue(TBlobFile& file, TBlobBuffer& buffer) {
   // The blocks a longer value needs are taken before anything is written, so that a damaged free
   // list refuses the write with the stored chain as it was.
   while (chain.size() < needed) {
-    TPinnedBlock fresh(file, file.NewBlock());
+    TPinned<TBlock> fresh = file.NewBlock();
     if (std::ranges::find(stored, fresh->Offset) != stored.end()) file.RaiseCorruptBlocks();
     chain.push_back(fresh->Offset);
   }
   const uint64_t perBlock = static_cast<uint64_t>(file.DataPerBlock());
   for (size_t i = 0; i < chain.size(); ++i) {
-    TPinnedBlock block(file, file.GetBlockForWrite(chain[i]));
+    TPinned<TBlock> block = file.GetBlockForWrite(chain[i]);
     const uint64_t written = i * perBlock;
     const uint64_t take = std::min(perBlock, length - written);
     std::memcpy(block->Data(), buffer.Bytes.data() + written, take);
@@ -122,7 +124,7 @@ void WriteBlobValue(TBlobFile& file, TBlobBuffer& buffer) {
     block->Modified = true;
   }
   for (size_t i = chain.size(); i < stored.size(); ++i) {
-    TPinnedBlock block(file, file.GetBlockForWrite(stored[i]));
+    TPinned<TBlock> block = file.GetBlockForWrite(stored[i]);
     file.FreeBlock(block.Get());
   }
   buffer.FirstBlock = chain.empty() ? 0 : chain.front();
@@ -147,7 +149,7 @@ uint32_t FreeBlobChain(TBlobFile& file, uint32_t firstBlock, int32_t blobId, int
   // raises with every block still in place.
   std::vector<uint32_t> chain{firstBlock};
   {
-    TPinnedBlock block(file, file.GetBlockForWrite(firstBlock));
+    TPinned<TBlock> block = file.GetBlockForWrite(firstBlock);
     if (!belongs(*block.Get())) {
       problemFound("Invalid BLOB offset");
       return kept;
@@ -157,7 +159,7 @@ uint32_t FreeBlobChain(TBlobFile& file, uint32_t firstBlock, int32_t blobId, int
     std::set<uint32_t> visited{firstBlock};
     for (uint32_t next = block->Next(); next != 0; next = block->Next()) {
       const char* problem = nullptr;
-      TBlock* following = nullptr;
+      TPinned<TBlock> following;
       if (visited.count(next)) {
         problem = "Recursive intra-block pointer";
       } else if (!file.IsBlockOffset(next) || chain.size() == limit) {
@@ -165,7 +167,7 @@ uint32_t FreeBlobChain(TBlobFile& file, uint32_t firstBlock, int32_t blobId, int
       } else {
         following = file.GetBlockForWrite(next);
         if (!belongs(*following)) {
-          file.ReleaseBlock(following);
+          following.Release();
           problem = "Invalid BLOB offset";
         }
       }
@@ -176,12 +178,12 @@ uint32_t FreeBlobChain(TBlobFile& file, uint32_t firstBlock, int32_t blobId, int
       }
       chain.push_back(next);
       visited.insert(next);
-      block.Reset(following);
+      block = std::move(following);
     }
   }
   if (checkOnly) return kept;
   for (uint32_t offset : chain) {
-    TPinnedBlock block(file, file.GetBlockForWrite(offset));
+    TPinned<TBlock> block = file.GetBlockForWrite(offset);
     file.FreeBlock(block.Get());
   }
   return 0;

@@ -1,5 +1,6 @@
 #include "BlobChainCheck.h"
 
+#include <optional>
 #include <set>
 
 namespace sklad {
@@ -16,7 +17,7 @@ std::optional<std::string> LinkFault(const TBlobFile& file, uint32_t from, uint3
 
 }  // namespace
 
-std::optional<TBlobChainWalk> WalkBlobChain(TBlobFile& file, uint32_t firstBlock, int32_t blobId) {
+TBlobChainWalk WalkBlobChain(TBlobFile& file, uint32_t firstBlock, int32_t blobId) {
   TBlobChainWalk walk;
   if (!file.IsBlockOffset(firstBlock)) {
     walk.Findings.push_back("first block " + Number(firstBlock) + " is no block of the file");
@@ -26,9 +27,7 @@ std::optional<TBlobChainWalk> WalkBlobChain(TBlobFile& file, uint32_t firstBlock
   uint64_t total = 0, collected = 0;
   uint32_t previous = 0;
   for (uint32_t offset = firstBlock;;) {
-    TBlock* got = file.GetBlock(offset);
-    if (got == nullptr) return std::nullopt;
-    TPinnedBlock block(file, got);
+    TPinned<TBlock> block = file.GetBlock(offset);
     if (block->BlobId() != blobId) {
       walk.Findings.push_back("block " + Number(offset) + " belongs to value " + std::to_string(block->BlobId()) + ", not to value " + std::to_string(blobId));
       return walk;
@@ -60,7 +59,7 @@ std::optional<TBlobChainWalk> WalkBlobChain(TBlobFile& file, uint32_t firstBlock
   }
 }
 
-std::optional<TBlobChainWalk> WalkFreeBlocks(TBlobFile& file) {
+TBlobChainWalk WalkFreeBlocks(TBlobFile& file) {
   TBlobChainWalk walk;
   std::set<uint32_t> met;
   const uint32_t first = file.Header().FirstFreeBlock();
@@ -69,9 +68,7 @@ std::optional<TBlobChainWalk> WalkFreeBlocks(TBlobFile& file) {
     return walk;
   }
   for (uint32_t offset = first; offset != 0;) {
-    TBlock* got = file.GetBlock(offset);
-    if (got == nullptr) return std::nullopt;
-    TPinnedBlock block(file, got);
+    TPinned<TBlock> block = file.GetBlock(offset);
     walk.Blocks.push_back(offset);
     met.insert(offset);
     const uint32_t next = block->Next();

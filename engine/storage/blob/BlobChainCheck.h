@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,11 +20,10 @@ struct TBlobChainWalk {
 // The value with identifier blobId from firstBlock: every offset a block of the file, every
 // block carrying the identifier and linked back to the one before it, no block met twice, used
 // counts within a block, and the used bytes adding up to the first block's total length exactly
-// where the chain ends. None when another user's change interrupted the walk (the caches are
-// then gone; the caller starts again).
-std::optional<TBlobChainWalk> WalkBlobChain(TBlobFile& file, uint32_t firstBlock, int32_t blobId);
+// where the chain ends. Another user's change met on the way raises ETableChangedUnderRead.
+TBlobChainWalk WalkBlobChain(TBlobFile& file, uint32_t firstBlock, int32_t blobId);
 
 // The free list from the header: every offset a block of the file, no block met twice.
-std::optional<TBlobChainWalk> WalkFreeBlocks(TBlobFile& file);
+TBlobChainWalk WalkFreeBlocks(TBlobFile& file);
 
 }  // namespace sklad

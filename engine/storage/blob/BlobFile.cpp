@@ -4,12 +4,11 @@
 #include <vector>
 
 #include "engine/storage/core/EngineError.h"
-#include "engine/storage/data/Scrambler.h"
 
 namespace sklad {
 
 TBlobFile::TBlobFile(std::string fileName, bool inMemory, TDataFileOwner* owner)
-    : TFileHandler(std::move(fileName), inMemory), FOwner(owner ? owner : &FStandaloneOwner) {
+    : TTableFile(std::move(fileName), inMemory, owner) {
   ResetCache();
 }
 
@@ -56,43 +55,6 @@ void TBlobFile::Create() {
   FHeader.SetFirstFreeBlock(0);
   FHeader.SetNextBlockOffset(kFirstBlockOffset);
   FHeader.SetModified(true);
-}
-
-void TBlobFile::ReadHeader() {
-  ReadAt(0, FHeader.Bytes(), TBlobFileHeader::kSize);
-  if (FEncrypted) Scramble(FHeader.Bytes(), TBlobFileHeader::kSize, kRecordScrambleSeed);
-  FHeader.SetModified(false);
-}
-
-bool TBlobFile::HeaderChanged() {
-  TBlobFileHeader onDisk;
-  ReadAt(0, onDisk.Bytes(), TBlobFileHeader::kSize);
-  if (FEncrypted) Scramble(onDisk.Bytes(), TBlobFileHeader::kSize, kRecordScrambleSeed);
-  if (onDisk.ChangeCounter() == FHeader.ChangeCounter()) return false;
-  FHeader = onDisk;
-  FHeader.SetModified(false);
-  return true;
-}
-
-void TBlobFile::StoreHeader(bool flush) {
-  TBlobFileHeader stored = FHeader;
-  if (FEncrypted) Scramble(stored.Bytes(), TBlobFileHeader::kSize, kRecordScrambleSeed);
-  WriteAt(0, stored.Bytes(), TBlobFileHeader::kSize);
-  if (FlushWanted(flush)) Flush();
-  FOwner->MarkWrittenTo();
-}
-
-void TBlobFile::WriteHeader(bool force, bool flush) {
-  if (!force && !FHeader.Modified()) return;
-  FHeader.SetChangeCounter(FHeader.ChangeCounter() + 1);
-  StoreHeader(flush);
-  FHeader.SetModified(false);
-}
-
-void TBlobFile::MarkHeaderChanged() {
-  FHeader.SetChangeCounter(FHeader.ChangeCounter() + 1);
-  FHeader.SetModified(true);
-  FOwner->MarkWrittenTo();
 }
 
 void TBlobFile::Empty() {
@@ -154,7 +116,7 @@ TBlock* TBlobFile::AppendBlock() {
   return block;
 }
 
-void TBlobFile::ReadBlocks(uint32_t offset, int32_t count) {
+TPinned<TBlock> TBlobFile::ReadBlocks(uint32_t offset, int32_t count) {
   const size_t blockSize = static_cast<size_t>(FBlockSize);
   std::vector<uint8_t> bytes(blockSize * static_cast<size_t>(count), 0);
   const bool shortReadAllowed = FOwner->WrittenTo() && (FOwner->Exclusive() || FOwner->InTransaction());
@@ -163,79 +125,68 @@ void TBlobFile::ReadBlocks(uint32_t offset, int32_t count) {
   ++FStatistics.ReadsDone;
   // The wanted block comes first and is pinned at once, so that placing its neighbours cannot
   // evict it; a failure while placing them takes that pin back.
-  TBlock* wanted = nullptr;
-  try {
-    for (int32_t i = 0; i < count; ++i) {
-      const uint32_t at = offset + static_cast<uint32_t>(i) * static_cast<uint32_t>(FBlockSize);
-      uint8_t* stored = bytes.data() + static_cast<size_t>(i) * blockSize;
-      if (FEncrypted) Scramble(stored, blockSize, kRecordScrambleSeed);
-      TBlock* block = FCache.Peek(at);
-      if (block == nullptr) {
-        block = MakeCacheEntry(at);
-        block->Load(stored);
-        FCache.Add(block);
-      } else if (block->Pins == 0 && !block->Modified) {
-        block->Load(stored);
-      }
-      if (i == 0) {
-        wanted = block;
-        ++wanted->Pins;
-      }
+  TPinned<TBlock> wanted;
+  for (int32_t i = 0; i < count; ++i) {
+    const uint32_t at = offset + static_cast<uint32_t>(i) * static_cast<uint32_t>(FBlockSize);
+    uint8_t* stored = bytes.data() + static_cast<size_t>(i) * blockSize;
+    ScrambleStored(stored, blockSize);
+    TBlock* block = FCache.Peek(at);
+    if (block == nullptr) {
+      block = MakeCacheEntry(at);
+      block->Load(stored);
+      FCache.Add(block);
+    } else if (block->Pins == 0 && !block->Modified) {
+      block->Load(stored);
     }
-  } catch (...) {
-    ReleaseBlock(wanted);
-    throw;
+    if (i == 0) {
+      ++block->Pins;
+      wanted = TPinned<TBlock>(block);
+    }
   }
+  return wanted;
 }
 
-TBlock* TBlobFile::GetBlock(uint32_t offset, bool readAhead, int32_t blocksWanted) {
+TPinned<TBlock> TBlobFile::GetBlock(uint32_t offset, bool readAhead, int32_t blocksWanted) {
   if (offset == 0) RaiseCorruptBlocks();
-  if (offset == FHeader.NextBlockOffset()) return AppendBlock();
+  if (offset == FHeader.NextBlockOffset()) return TPinned<TBlock>(AppendBlock());
   if (!IsBlockOffset(offset)) RaiseCorruptBlocks();
   if (TBlock* cached = FCache.Find(offset)) {
     ++FStatistics.Hits;
     ++cached->Pins;
-    return cached;
+    return TPinned<TBlock>(cached);
   }
-  if (!FOwner->StrictChangeDetection() && FOwner->BeginCacheMissRead()) return nullptr;
+  FOwner->ReadLockBeforeMiss();
   if (!IsBlockOffset(offset)) RaiseCorruptBlocks();
   int32_t count = 1;
   if (readAhead) {
     const int32_t remaining = static_cast<int32_t>((FHeader.NextBlockOffset() - offset) / static_cast<uint32_t>(FBlockSize));
     count = std::max(1, std::min({FReadAheadLimit, blocksWanted, remaining}));
   }
-  ReadBlocks(offset, count);
-  TBlock* block = FCache.Peek(offset);
-  if (block == nullptr) RaiseCorruptBlocks();
-  return block;
+  return ReadBlocks(offset, count);
 }
 
-TBlock* TBlobFile::GetBlockForWrite(uint32_t offset, bool readAhead, int32_t blocksWanted) {
-  TBlock* block = GetBlock(offset, readAhead, blocksWanted);
-  if (block == nullptr) RaiseCorruptBlocks();
-  return block;
+TPinned<TBlock> TBlobFile::GetBlockForWrite(uint32_t offset, bool readAhead, int32_t blocksWanted) {
+  try {
+    return GetBlock(offset, readAhead, blocksWanted);
+  } catch (const ETableChangedUnderRead&) {
+    RaiseCorruptBlocks();
+  }
 }
 
-void TBlobFile::ReleaseBlock(TBlock* block) {
-  if (block != nullptr && block->Pins > 0) --block->Pins;
-}
-
-TBlock* TBlobFile::NewBlock() {
+TPinned<TBlock> TBlobFile::NewBlock() {
   const uint32_t firstFree = FHeader.FirstFreeBlock();
-  TBlock* block;
+  TPinned<TBlock> block;
   if (firstFree != 0) {
     if (!IsBlockOffset(firstFree)) RaiseCorruptBlocks();
     block = GetBlockForWrite(firstFree);
     const uint32_t next = block->Next();
     // A free block in use, one still carrying a value (freeing clears it), or a free list that
     // does not lead to another block is damaged.
-    if (block->Pins > 1 || block->BlobId() != 0 || next == firstFree || (next != 0 && !IsBlockOffset(next))) {
-      ReleaseBlock(block);
+    if (block->Pins > 1 || block->BlobId() != 0 || next == firstFree || (next != 0 && !IsBlockOffset(next)))
       RaiseCorruptBlocks();
-    }
     FHeader.SetFirstFreeBlock(next);
   } else {
-    block = AppendBlock();
+    block = TPinned<TBlock>(AppendBlock());
   }
   block->Clear();
   FHeader.SetModified(true);
@@ -268,7 +219,7 @@ void TBlobFile::WriteModifiedBlocks(bool flush) {
     for (int i = first; i <= last; ++i) {
       uint8_t* at = run.data() + static_cast<size_t>(i - first) * blockSize;
       blocks[i]->Store(at);
-      if (FEncrypted) Scramble(at, blockSize, kRecordScrambleSeed);
+      ScrambleStored(at, blockSize);
     }
     WriteAt(blocks[first]->Offset, run.data(), static_cast<int32_t>(run.size()));
     ++FStatistics.Writes;

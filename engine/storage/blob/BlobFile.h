@@ -10,8 +10,8 @@
 #include "BlobBlockCache.h"
 #include "BlobBlockStack.h"
 #include "BlobFileHeader.h"
-#include "engine/storage/data/DataFileOwner.h"
-#include "engine/storage/file/FileHandler.h"
+#include "engine/storage/data/TableFile.h"
+#include "engine/storage/file/Pinned.h"
 
 namespace sklad {
 
@@ -22,7 +22,7 @@ struct TBlobCacheStatistics {
   int64_t Writes = 0;
 };
 
-class TBlobFile : public TFileHandler {
+class TBlobFile : public TTableFile<TBlobFileHeader> {
  public:
   static constexpr uint32_t kFirstBlockOffset = TBlobFileHeader::kSize;
   static constexpr int32_t kDefaultBlockSize = 512;
@@ -39,7 +39,7 @@ class TBlobFile : public TFileHandler {
 
   // The table's BLOB block size (0 means 512); set before open or create.
   void SetBlockSize(int32_t blockSize);
-  void SetEncrypted(bool encrypted) { FEncrypted = encrypted; }
+  void SetEncrypted(bool encrypted) { SetScrambled(encrypted); }
 
   // Opens the file and reads the header; a block size outside 19..65,535 raises 8961. On failure
   // the file is closed again.
@@ -49,10 +49,6 @@ class TBlobFile : public TFileHandler {
   // A new, empty file; its header is written by the first header write.
   void Create();
 
-  void ReadHeader();
-  bool HeaderChanged();
-  void WriteHeader(bool force, bool flush = false);
-  void MarkHeaderChanged();
   // Cuts the file after its header; every block is gone.
   void Empty();
   // Version 4; a free list that lies inside the file on a block boundary; a next block offset
@@ -63,16 +59,14 @@ class TBlobFile : public TFileHandler {
 
   // The block at that offset, pinned. The next block offset appends a new block. Offsets not on
   // a block boundary inside the file raise 8963. A cache miss first takes the table's read lock;
-  // when that finds another user's change the caches are gone and nullptr is answered: the
-  // caller starts its work again. With read-ahead up to blocksWanted following blocks are read
-  // with the same read.
-  [[nodiscard]] TBlock* GetBlock(uint32_t offset, bool readAhead = false, int32_t blocksWanted = 1);
+  // when that finds another user's change the caches are gone and ETableChangedUnderRead is
+  // raised. With read-ahead up to blocksWanted following blocks are read with the same read.
+  [[nodiscard]] TPinned<TBlock> GetBlock(uint32_t offset, bool readAhead = false, int32_t blocksWanted = 1);
   // GetBlock for work done under the write lock, where no restart can happen; a restart there
   // would mean damaged state and raises 8963.
-  TBlock* GetBlockForWrite(uint32_t offset, bool readAhead = false, int32_t blocksWanted = 1);
-  void ReleaseBlock(TBlock* block);
+  [[nodiscard]] TPinned<TBlock> GetBlockForWrite(uint32_t offset, bool readAhead = false, int32_t blocksWanted = 1);
   // A pinned, cleared block: the head of the free list, or one appended to the file.
-  TBlock* NewBlock();
+  [[nodiscard]] TPinned<TBlock> NewBlock();
   // Puts the block at the head of the free list.
   void FreeBlock(TBlock* block);
 
@@ -88,7 +82,6 @@ class TBlobFile : public TFileHandler {
   int32_t BlockSize() const { return FBlockSize; }
   int32_t DataPerBlock() const { return FBlockSize - TBlock::kHeaderSize; }
   int32_t ReadAheadLimit() const { return FReadAheadLimit; }
-  const TBlobFileHeader& Header() const { return FHeader; }
   const TBlobCacheStatistics& Statistics() const { return FStatistics; }
   const TBlobBlockCache& Cache() const { return FCache; }
 
@@ -96,41 +89,15 @@ class TBlobFile : public TFileHandler {
   // A block object for the cache, reusing the least recently used clean block when full.
   TBlock* MakeCacheEntry(uint32_t offset);
   TBlock* AppendBlock();
-  void ReadBlocks(uint32_t offset, int32_t count);
-  void StoreHeader(bool flush);
-  bool FlushWanted(bool flush) const { return flush || FOwner->ForceBufferFlush(); }
+  // Reads count blocks from offset into the cache with one read; answers the first, pinned.
+  TPinned<TBlock> ReadBlocks(uint32_t offset, int32_t count);
   void ResetCache();
 
-  TStandaloneDataFileOwner FStandaloneOwner;
-  TDataFileOwner* FOwner;
-  TBlobFileHeader FHeader;
   int32_t FBlockSize = kDefaultBlockSize;
   int32_t FReadAheadLimit = kReadAheadBytes / kDefaultBlockSize;
-  bool FEncrypted = false;
   TBlobBlockCache FCache;
   TBlockStack FPool;
   TBlobCacheStatistics FStatistics;
-};
-
-// Holds a pinned block for a scope.
-class TPinnedBlock {
- public:
-  TPinnedBlock(TBlobFile& file, TBlock* block) : FFile(file), FBlock(block) {}
-  ~TPinnedBlock() { FFile.ReleaseBlock(FBlock); }
-  TPinnedBlock(const TPinnedBlock&) = delete;
-  TPinnedBlock& operator=(const TPinnedBlock&) = delete;
-
-  TBlock* operator->() const { return FBlock; }
-  TBlock* Get() const { return FBlock; }
-  // Releases the block held so far and holds another.
-  void Reset(TBlock* block) {
-    FFile.ReleaseBlock(FBlock);
-    FBlock = block;
-  }
-
- private:
-  TBlobFile& FFile;
-  TBlock* FBlock;
 };
 
 }  // namespace sklad

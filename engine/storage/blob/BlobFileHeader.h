@@ -14,6 +14,9 @@ class TBlobFileHeader {
  public:
   static constexpr int kSize = 512;
   static constexpr uint8_t kFormatVersion = 4;
+  // Where each value lies in the stored header.
+  static constexpr int kChangeCounterAt = 0, kVersionAt = 8, kFirstFreeAt = 9, kNextBlockAt = 13;
+  static constexpr int kModifiedAt = 17;
 
   TBlobFileHeader() { Clear(); }
   void Clear() { FBytes.fill(0); }
@@ -33,9 +36,6 @@ class TBlobFileHeader {
   const uint8_t* Bytes() const { return FBytes.data(); }
 
  private:
-  static constexpr int kChangeCounterAt = 0, kVersionAt = 8, kFirstFreeAt = 9, kNextBlockAt = 13;
-  static constexpr int kModifiedAt = 17;
-
   std::array<uint8_t, kSize> FBytes;
 };
 

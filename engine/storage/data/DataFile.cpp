@@ -35,7 +35,7 @@ int32_t NextCounterValue(int32_t last) {
 }  // namespace
 
 TDataFile::TDataFile(std::string fileName, bool inMemory, TDataFileOwner* owner)
-    : TFileHandler(std::move(fileName), inMemory), FOwner(owner ? owner : &FStandaloneOwner), FRecords(*this) {}
+    : TTableFile(std::move(fileName), inMemory, owner), FRecords(*this) {}
 
 TDataFile::~TDataFile() {
   try {
@@ -128,35 +128,9 @@ void TDataFile::Create(const TTableProperties& properties, const TSystemList<TFi
   FRecords.Reset();
 }
 
-void TDataFile::ReadHeader() {
-  ReadAt(0, FHeader.Bytes(), TDataFileHeader::kSize);
-  FHeader.SetModified(false);
-}
-
-bool TDataFile::HeaderChanged() {
-  TDataFileHeader onDisk;
-  ReadAt(0, onDisk.Bytes(), TDataFileHeader::kSize);
-  if (onDisk.ChangeCounter() == FHeader.ChangeCounter()) return false;
-  FHeader = onDisk;
-  FHeader.SetModified(false);
-  return true;
-}
-
-void TDataFile::WriteHeader(bool force, bool flush) {
-  if (!force && !FHeader.Modified()) return;
-  FHeader.SetChangeCounter(FHeader.ChangeCounter() + 1);
+void TDataFile::StampHeader() {
   FHeader.SetEngineVersion(TDataFileHeader::kEngineVersion);
   FHeader.SetLastWriteTime(CurrentDateTimeValue());
-  WriteAt(0, FHeader.Bytes(), TDataFileHeader::kSize);
-  if (FlushWanted(flush)) Flush();
-  FOwner->MarkWrittenTo();
-  FHeader.SetModified(false);
-}
-
-void TDataFile::MarkHeaderChanged() {
-  FHeader.SetChangeCounter(FHeader.ChangeCounter() + 1);
-  FHeader.SetModified(true);
-  FOwner->MarkWrittenTo();
 }
 
 void TDataFile::ReadFieldDefinitions() {

@@ -11,8 +11,8 @@
 #include "DataFileHeader.h"
 #include "DataFileOwner.h"
 #include "FieldDefinition.h"
-#include "engine/storage/file/FileHandler.h"
 #include "RecordCache.h"
+#include "TableFile.h"
 #include "engine/storage/core/SystemList.h"
 
 namespace sklad {
@@ -29,7 +29,7 @@ struct TTableProperties {
   int32_t BlobBlockSize = 0;
 };
 
-class TDataFile : public TFileHandler {
+class TDataFile : public TTableFile<TDataFileHeader> {
  public:
   static constexpr int64_t kHeaderSize = TDataFileHeader::kSize;
   static constexpr int64_t kDefinitionSize = TFieldDefinition::kSize;
@@ -53,15 +53,6 @@ class TDataFile : public TFileHandler {
   // first header and definition writes.
   void Create(const TTableProperties& properties, const TSystemList<TFieldDefinition>& fields);
 
-  void ReadHeader();
-  // Compares the change counter on disk with ours; when they differ takes the new header.
-  bool HeaderChanged();
-  // Writes the header when forced or modified, with a new change counter and write time.
-  void WriteHeader(bool force, bool flush = false);
-  // A new change counter and the modified flag, without writing (inside transactions).
-  void MarkHeaderChanged();
-  // The in-memory header has changes to write.
-  void MarkHeaderModified() { FHeader.SetModified(true); }
   void ReadFieldDefinitions();
   void WriteFieldDefinitions();
   // Cuts the file after its definitions and starts the records again at number 1; cached
@@ -116,11 +107,8 @@ class TDataFile : public TFileHandler {
   // and the user versions.
   void UpdateTableProperties(std::string_view password, std::string_view description, int32_t lastAutoIncrement,
                              uint16_t userMajorVersion, uint16_t userMinorVersion);
-  // The in-memory header as it stands.
-  const TDataFileHeader& Header() const { return FHeader; }
 
   TRecordCache& Records() { return FRecords; }
-  TDataFileOwner& Owner() { return *FOwner; }
   // Where the definitions end and record 1 starts, and where a record starts; in 64 bits.
   int64_t DefinitionsEnd() const { return kHeaderSize + kDefinitionSize * FHeader.FieldCount(); }
   int64_t RecordOffset(int32_t number) const {
@@ -138,11 +126,9 @@ class TDataFile : public TFileHandler {
   // The records the file holds after its definitions; -1 when it ends inside the definitions or
   // inside a record.
   int64_t WholeRecordsInFile();
-  bool FlushWanted(bool flush) { return flush || FOwner->ForceBufferFlush(); }
+  // A header write also sets the engine version and the write time.
+  void StampHeader() override;
 
-  TStandaloneDataFileOwner FStandaloneOwner;
-  TDataFileOwner* FOwner;
-  TDataFileHeader FHeader;
   TSystemList<TFieldDefinition> FFields;
   bool FDefinitionsModified = false;
   TRecordCache FRecords;

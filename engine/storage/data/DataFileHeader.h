@@ -18,6 +18,15 @@ class TDataFileHeader {
   static constexpr int kDescriptionSlot = 51;
   static constexpr int kPasswordSlot = 16;
 
+  // Where each value lies in the stored header.
+  static constexpr int kChangeCounterAt = 0, kBlobBlockSizeAt = 4, kVersionAt = 8;
+  static constexpr int kFirstFreeAt = 9, kNextRecordAt = 13, kLastAutoIncrementAt = 17;
+  static constexpr int kRecordSizeAt = 21, kFieldCountAt = 23, kBlobFieldCountAt = 25;
+  static constexpr int kLastWriteTimeAt = 27, kDescriptionAt = 35, kEncryptedAt = 86;
+  static constexpr int kPasswordAt = 87, kLanguageAt = 103, kSortAt = 105;
+  static constexpr int kUserMajorAt = 107, kUserMinorAt = 109, kModifiedAt = 111;
+  static constexpr int kLastBlobIdAt = 112, kEngineVersionAt = 116;
+
   TDataFileHeader() { Clear(); }
   void Clear() { FBytes.fill(0); }
 
@@ -68,14 +77,6 @@ class TDataFileHeader {
   const uint8_t* Bytes() const { return FBytes.data(); }
 
  private:
-  static constexpr int kChangeCounterAt = 0, kBlobBlockSizeAt = 4, kVersionAt = 8;
-  static constexpr int kFirstFreeAt = 9, kNextRecordAt = 13, kLastAutoIncrementAt = 17;
-  static constexpr int kRecordSizeAt = 21, kFieldCountAt = 23, kBlobFieldCountAt = 25;
-  static constexpr int kLastWriteTimeAt = 27, kDescriptionAt = 35, kEncryptedAt = 86;
-  static constexpr int kPasswordAt = 87, kLanguageAt = 103, kSortAt = 105;
-  static constexpr int kUserMajorAt = 107, kUserMinorAt = 109, kModifiedAt = 111;
-  static constexpr int kLastBlobIdAt = 112, kEngineVersionAt = 116;
-
   template <typename T>
   T Get(int at) const;
   template <typename T>

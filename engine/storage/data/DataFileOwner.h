@@ -5,6 +5,8 @@
 // TStandaloneDataFileOwner, which behaves like a table open exclusively with a primary key.
 #pragma once
 
+#include "engine/storage/core/TableChangedUnderRead.h"
+
 namespace sklad {
 
 class TDataFileOwner {
@@ -24,6 +26,12 @@ class TDataFileOwner {
   virtual void MarkWrittenTo() = 0;
   // Tables with a primary key reuse deleted record slots; the others always append.
   virtual bool HasPrimaryKey() const = 0;
+
+  // The step before a cache miss reads the file: the table's read lock, unless the cursor runs
+  // the protocol itself. Raises ETableChangedUnderRead when the lock found another user's change.
+  void ReadLockBeforeMiss() {
+    if (!StrictChangeDetection() && BeginCacheMissRead()) throw ETableChangedUnderRead{};
+  }
 };
 
 class TStandaloneDataFileOwner final : public TDataFileOwner {

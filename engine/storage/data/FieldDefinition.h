@@ -15,6 +15,19 @@ class TFieldDefinition {
  public:
   static constexpr int kSize = 768;
 
+  // Where each property lies in the stored definition, and the sizes of the short-string slots.
+  static constexpr int kNumberAt = 0;
+  static constexpr int kNameAt = 2, kNameSlot = 31;
+  static constexpr int kDescriptionAt = 33, kTextSlot = 51;
+  static constexpr int kTypeAt = 84, kSubtypeAt = 85, kDeclaredSizeAt = 86, kScaleAt = 87;
+  static constexpr int kStoredSizeAt = 88, kScaleCopyAt = 89, kOffsetAt = 90;
+  static constexpr int kRequiredAt = 92, kCasingAt = 93;
+  static constexpr int kMinimumAt = 94, kMaximumAt = 145, kDefaultAt = 196;
+  static constexpr int kNoStorageAt = 247;
+  static constexpr int kHiddenFromDataSetAt = 252;
+  static constexpr int kSortDescendingAt = 253;
+  static constexpr int kNameCutAt = 254;
+
   TFieldDefinition() { FBytes.fill(0); }
   // A definition for a new table; its number, stored size and offset are set by the layout.
   static TFieldDefinition Make(std::string_view name, TFieldType type, int declaredSize = 0,
@@ -81,18 +94,6 @@ class TFieldDefinition {
   uint8_t* Bytes() { return FBytes.data(); }
 
  private:
-  static constexpr int kNumberAt = 0;
-  static constexpr int kNameAt = 2, kNameSlot = 31;
-  static constexpr int kDescriptionAt = 33, kTextSlot = 51;
-  static constexpr int kTypeAt = 84, kSubtypeAt = 85, kDeclaredSizeAt = 86, kScaleAt = 87;
-  static constexpr int kStoredSizeAt = 88, kScaleCopyAt = 89, kOffsetAt = 90;
-  static constexpr int kRequiredAt = 92, kCasingAt = 93;
-  static constexpr int kMinimumAt = 94, kMaximumAt = 145, kDefaultAt = 196;
-  static constexpr int kNoStorageAt = 247;
-  static constexpr int kHiddenFromDataSetAt = 252;
-  static constexpr int kSortDescendingAt = 253;
-  static constexpr int kNameCutAt = 254;
-
   std::array<uint8_t, kSize> FBytes;
 };
 

@@ -68,16 +68,15 @@ TRecord* TRecordCache::Find(int32_t number) {
   return Cached(number);
 }
 
-TRecord* TRecordCache::GetRecord(int32_t number, const TReadAhead& readAhead, std::span<const int32_t> upcoming) {
+TPinned<TRecord> TRecordCache::GetRecord(int32_t number, const TReadAhead& readAhead, std::span<const int32_t> upcoming) {
   if (number <= 0) RaiseEngineError(err::RecordBuffersCorrupt, FFile.FileName());
-  if (number == FFile.FHeader.NextRecordNumber()) return Append(number);
+  if (number == FFile.FHeader.NextRecordNumber()) return TPinned<TRecord>(Append(number));
 
   TRecord* record = Find(number);
   if (record) {
     ++FStatistics.Hits;
   } else {
-    TDataFileOwner& owner = FFile.Owner();
-    if (!owner.StrictChangeDetection() && owner.BeginCacheMissRead()) return nullptr;
+    FFile.Owner().ReadLockBeforeMiss();
     // Asked for only now, after the lock has re-read the header of a file another user changed.
     if (number >= FFile.FHeader.NextRecordNumber()) RaiseEngineError(err::RecordBuffersCorrupt, FFile.FileName());
     if (!upcoming.empty()) {
@@ -91,7 +90,7 @@ TRecord* TRecordCache::GetRecord(int32_t number, const TReadAhead& readAhead, st
   }
   MoveToFront(record);
   record->Pin();
-  return record;
+  return TPinned<TRecord>(record);
 }
 
 int32_t TRecordCache::ReadCount(int32_t number, const TReadAhead& readAhead) const {
@@ -333,11 +332,15 @@ void TRecordCache::MoveToFront(TRecord* record) {
   PushFront(record);
 }
 
-void TRecordCache::ReleaseRecord(TRecord* record) {
-  if (record) record->Unpin();
+TPinned<TRecord> TRecordCache::GetRecordForWrite(int32_t number, const TReadAhead& readAhead) {
+  try {
+    return GetRecord(number, readAhead);
+  } catch (const ETableChangedUnderRead&) {
+    RaiseEngineError(err::RecordBuffersCorrupt, FFile.FileName());
+  }
 }
 
-TRecord* TRecordCache::NewRecord() {
+TPinned<TRecord> TRecordCache::NewRecord() {
   TDataFileHeader& header = FFile.FHeader;
   const int32_t first = header.FirstFreeRecord();
   if (first == 0 || !FFile.Owner().HasPrimaryKey()) return GetRecord(header.NextRecordNumber());
@@ -345,13 +348,10 @@ TRecord* TRecordCache::NewRecord() {
   // A damaged free list must not hand out a live record or a slot outside the file.
   const int32_t next = header.NextRecordNumber();
   if (first < 1 || first >= next) RaiseEngineError(err::RecordBuffersCorrupt, FFile.FileName());
-  TRecord* record = GetRecord(first);
-  if (!record) return nullptr;
+  TPinned<TRecord> record = GetRecordForWrite(first);
   const int32_t link = record->FreeLink();
-  if (record->State() != kRecordDeleted || link < 0 || link >= next || link == first) {
-    record->Unpin();
+  if (record->State() != kRecordDeleted || link < 0 || link >= next || link == first)
     RaiseEngineError(err::RecordBuffersCorrupt, FFile.FileName());
-  }
   header.SetFirstFreeRecord(link);
   FFile.MarkHeaderModified();
   record->Clear(false);  // active, carrying its own number again
@@ -359,7 +359,9 @@ TRecord* TRecordCache::NewRecord() {
   return record;
 }
 
-void TRecordCache::TakeBackAppended(TRecord* record) {
+void TRecordCache::TakeBackAppended(TPinned<TRecord> pinned) {
+  TRecord* record = pinned.Get();
+  pinned.Release();
   TDataFileHeader& header = FFile.FHeader;
   const int32_t number = record->FNumber;
   const int at = LowerBound(number);

@@ -10,6 +10,7 @@
 
 #include "Record.h"
 #include "RecordStack.h"
+#include "engine/storage/file/Pinned.h"
 #include "engine/storage/core/SystemList.h"
 
 namespace sklad {
@@ -48,19 +49,21 @@ class TRecordCache {
   // Sizes the cache for the file's record size and resets the statistics (after an open).
   void Reset();
 
-  // The record, pinned; the next record number appends a new record. Answers nullptr when the
-  // table's read lock found another user's change: the caches were emptied, restart the work.
+  // The record, pinned; the next record number appends a new record. Raises
+  // ETableChangedUnderRead when the table's read lock found another user's change.
   // A cursor in index order may name the records it visits next, wherever they lie, in place of
   // a read-ahead: on a miss the ones not cached are read with it, near neighbours in one read.
-  [[nodiscard]] TRecord* GetRecord(int32_t number, const TReadAhead& readAhead = {},
+  [[nodiscard]] TPinned<TRecord> GetRecord(int32_t number, const TReadAhead& readAhead = {},
                                    std::span<const int32_t> upcoming = {});
-  void ReleaseRecord(TRecord* record);
-  // The pinned, active record an insert must use: a reused deleted slot (tables with a primary
-  // key) or a new record at the end. nullptr as for GetRecord.
-  [[nodiscard]] TRecord* NewRecord();
+  // GetRecord for work done under the write lock, where no other user can change the table: a
+  // change reported there means damaged state and raises 8961.
+  [[nodiscard]] TPinned<TRecord> GetRecordForWrite(int32_t number, const TReadAhead& readAhead = {});
+  // The pinned, active record an insert (under the write lock) must use: a reused deleted slot
+  // (tables with a primary key) or a new record at the end.
+  [[nodiscard]] TPinned<TRecord> NewRecord();
   // Takes back the record NewRecord appended for an insert that failed: it leaves the cache
   // unwritten and the file ends before it again.
-  void TakeBackAppended(TRecord* record);
+  void TakeBackAppended(TPinned<TRecord> record);
   // The record becomes deleted and heads the free-record list.
   void FreeRecord(TRecord& record);
   // Writes modified, unpinned records in runs; answers whether anything was written.

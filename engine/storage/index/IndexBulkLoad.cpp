@@ -1,6 +1,7 @@
 #include "IndexBulkLoad.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/storage/core/EngineError.h"
 
@@ -11,11 +12,6 @@ namespace sklad {
 TIndexBulkLoad::TLevelWriter::TLevelWriter(TIndexFile& file, int slot, TPageType type, TLevelEntries& out)
     : FFile(file), FSlot(slot), FType(type), FOut(out) {}
 
-TIndexBulkLoad::TLevelWriter::~TLevelWriter() {
-  FFile.ReleasePage(FPrevious);
-  FFile.ReleasePage(FCurrent);
-}
-
 void TIndexBulkLoad::TLevelWriter::Record(const TPage& page) {
   FOut.Keys.insert(FOut.Keys.end(), page.Key(0), page.Key(0) + page.KeyLength());
   FOut.Offsets.push_back(page.Offset);
@@ -23,22 +19,19 @@ void TIndexBulkLoad::TLevelWriter::Record(const TPage& page) {
 }
 
 void TIndexBulkLoad::TLevelWriter::StartPage() {
-  TPage* page = FFile.NewPage(FSlot);
+  TPinned<TPage> page = FFile.NewPage(FSlot);
   page->SetType(FType);
-  if (FCurrent != nullptr) {
+  if (FCurrent) {
     FCurrent->Next = page->Offset;
     page->Previous = FCurrent->Offset;
   }
-  if (FPrevious != nullptr) {
-    Record(*FPrevious);
-    FFile.ReleasePage(FPrevious);
-  }
-  FPrevious = FCurrent;
-  FCurrent = page;
+  if (FPrevious) Record(*FPrevious);
+  FPrevious = std::move(FCurrent);
+  FCurrent = std::move(page);
 }
 
 void TIndexBulkLoad::TLevelWriter::Add(const uint8_t* key, uint32_t value, uint32_t count) {
-  if (FCurrent == nullptr || (!FCurrent->Compressed() && FCurrent->Count() == FCurrent->Capacity())) StartPage();
+  if (!FCurrent || (!FCurrent->Compressed() && FCurrent->Count() == FCurrent->Capacity())) StartPage();
   FCurrent->Insert(FCurrent->Count(), key, value, count);
   if (FCurrent->Overfull()) {
     // A compressed leaf is full when its stored entries no longer fit.
@@ -55,23 +48,17 @@ void TIndexBulkLoad::TLevelWriter::ShareWithPrevious() {
   FPrevious->MoveEntriesTo(*FCurrent, leftKeeps, FPrevious->Count() - leftKeeps, 0);
 }
 
-TPage* TIndexBulkLoad::TLevelWriter::Close() {
-  if (FCurrent == nullptr) return nullptr;
-  if (FPrevious == nullptr && FOut.Count() == 0) {
-    TPage* only = FCurrent;
-    FCurrent = nullptr;
-    return only;
-  }
-  if (FPrevious != nullptr) {
+TPinned<TPage> TIndexBulkLoad::TLevelWriter::Close() {
+  if (!FCurrent) return {};
+  if (!FPrevious && FOut.Count() == 0) return std::move(FCurrent);
+  if (FPrevious) {
     if (FCurrent->Underfull()) ShareWithPrevious();
     Record(*FPrevious);
-    FFile.ReleasePage(FPrevious);
-    FPrevious = nullptr;
+    FPrevious.Release();
   }
   Record(*FCurrent);
-  FFile.ReleasePage(FCurrent);
-  FCurrent = nullptr;
-  return nullptr;
+  FCurrent.Release();
+  return {};
 }
 
 // ---- The whole tree ----
@@ -86,10 +73,10 @@ TIndexBulkLoad::~TIndexBulkLoad() = default;
 void TIndexBulkLoad::Add(const uint8_t* key, uint32_t recordNumber) { FLeafWriter.Add(key, recordNumber, 1); }
 
 void TIndexBulkLoad::Finish() {
-  TPage* top = FLeafWriter.Close();
+  TPinned<TPage> top = FLeafWriter.Close();
   TPageType rootType = TPageType::LeafRoot;
   TLevelEntries below = std::move(FLeaves);
-  while (top == nullptr && below.Count() > 0) {
+  while (!top && below.Count() > 0) {
     TLevelEntries above;
     TLevelWriter writer(FFile, FSlot, TPageType::Internal, above);
     const size_t keyLength = below.Keys.size() / below.Count();
@@ -99,11 +86,10 @@ void TIndexBulkLoad::Finish() {
     rootType = TPageType::InternalRoot;
     below = std::move(above);
   }
-  if (top == nullptr) return;  // no keys at all
+  if (!top) return;  // no keys at all
   top->SetType(rootType);
   top->Modified = true;
   FFile.SetRoot(FSlot, top->Offset);
-  FFile.ReleasePage(top);
 }
 
 }  // namespace sklad

@@ -36,13 +36,12 @@ class TIndexBulkLoad {
   class TLevelWriter {
    public:
     TLevelWriter(TIndexFile& file, int slot, TPageType type, TLevelEntries& out);
-    ~TLevelWriter();
     TLevelWriter(const TLevelWriter&) = delete;
     TLevelWriter& operator=(const TLevelWriter&) = delete;
     void Add(const uint8_t* key, uint32_t value, uint32_t count);
     // Evens out a last page that holds less than half a page with the page before it, and
     // records it. Answers the only page of the level when there is just one (still pinned).
-    TPage* Close();
+    TPinned<TPage> Close();
 
    private:
     void StartPage();
@@ -53,8 +52,8 @@ class TIndexBulkLoad {
     const int FSlot;
     const TPageType FType;
     TLevelEntries& FOut;
-    TPage* FCurrent = nullptr;
-    TPage* FPrevious = nullptr;  // kept pinned until its successor's offset is linked in
+    TPinned<TPage> FCurrent;
+    TPinned<TPage> FPrevious;  // kept pinned until its successor's offset is linked in
     bool FPreviousRecorded = false;
   };
 

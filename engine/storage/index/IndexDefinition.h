@@ -23,6 +23,11 @@ class TIndexDefinition {
   static constexpr int kSize = 120;
   static constexpr int kMaxKeyFields = 16;
   static constexpr int kNameSlot = 31;
+  // Where each property lies in the stored definition.
+  static constexpr int kNameAt = 0, kKeyLengthAt = 31, kDescendingAt = 33;
+  static constexpr int kCaseInsensitiveAt = 34, kUniqueAt = 35, kCompressionAt = 36;
+  static constexpr int kFieldCountAt = 37, kFieldDescendingAt = 38, kFieldNumbersAt = 54;
+  static constexpr int kRootAt = 86, kFirstFreeAt = 90;
 
   TIndexDefinition() { FBytes.fill(0); }
 
@@ -62,11 +67,6 @@ class TIndexDefinition {
   bool operator==(const TIndexDefinition&) const = default;
 
  private:
-  static constexpr int kNameAt = 0, kKeyLengthAt = 31, kDescendingAt = 33;
-  static constexpr int kCaseInsensitiveAt = 34, kUniqueAt = 35, kCompressionAt = 36;
-  static constexpr int kFieldCountAt = 37, kFieldDescendingAt = 38, kFieldNumbersAt = 54;
-  static constexpr int kRootAt = 86, kFirstFreeAt = 90;
-
   std::array<uint8_t, kSize> FBytes;
 };
 

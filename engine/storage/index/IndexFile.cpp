@@ -7,8 +7,6 @@
 #include "engine/storage/core/EngineError.h"
 #include "IndexDefinitionRules.h"
 #include "IndexKey.h"
-#include "IndexReadRestart.h"
-#include "engine/storage/data/Scrambler.h"
 
 namespace sklad {
 namespace {
@@ -25,7 +23,7 @@ TIndexDefinition RecordStateDefinition() {
 }  // namespace
 
 TIndexFile::TIndexFile(std::string fileName, bool inMemory, TDataFileOwner* owner)
-    : TFileHandler(std::move(fileName), inMemory), FOwner(owner ? owner : &FStandaloneOwner) {}
+    : TTableFile(std::move(fileName), inMemory, owner) {}
 
 TIndexFile::~TIndexFile() { Close(); }
 
@@ -61,43 +59,6 @@ void TIndexFile::Create() {
   FHeader.SetNextPageOffset(kPageSize);
   FHeader.SetDefinition(kSystemSlot, RecordStateDefinition());
   FHeader.SetModified(true);
-}
-
-void TIndexFile::ReadHeader() {
-  ReadAt(0, FHeader.Bytes(), TIndexFileHeader::kSize);
-  if (FEncrypted) Scramble(FHeader.Bytes(), TIndexFileHeader::kSize, kRecordScrambleSeed);
-  FHeader.SetModified(false);
-}
-
-bool TIndexFile::HeaderChanged() {
-  TIndexFileHeader onDisk;
-  ReadAt(0, onDisk.Bytes(), TIndexFileHeader::kSize);
-  if (FEncrypted) Scramble(onDisk.Bytes(), TIndexFileHeader::kSize, kRecordScrambleSeed);
-  if (onDisk.ChangeCounter() == FHeader.ChangeCounter()) return false;
-  FHeader = onDisk;
-  FHeader.SetModified(false);
-  return true;
-}
-
-void TIndexFile::StoreHeader(bool flush) {
-  TIndexFileHeader stored = FHeader;
-  if (FEncrypted) Scramble(stored.Bytes(), TIndexFileHeader::kSize, kRecordScrambleSeed);
-  WriteAt(0, stored.Bytes(), TIndexFileHeader::kSize);
-  if (FlushWanted(flush)) Flush();
-  FOwner->MarkWrittenTo();
-}
-
-void TIndexFile::WriteHeader(bool force, bool flush) {
-  if (!force && !FHeader.Modified()) return;
-  FHeader.SetChangeCounter(FHeader.ChangeCounter() + 1);
-  StoreHeader(flush);
-  FHeader.SetModified(false);
-}
-
-void TIndexFile::MarkHeaderChanged() {
-  FHeader.SetChangeCounter(FHeader.ChangeCounter() + 1);
-  FHeader.SetModified(true);
-  FOwner->MarkWrittenTo();
 }
 
 void TIndexFile::Empty() {
@@ -230,23 +191,18 @@ TPage* TIndexFile::MakeCacheEntry(int slot) {
   return FPool.Take();
 }
 
-void TIndexFile::ReadLockBeforeMiss() {
-  if (FOwner->StrictChangeDetection()) return;
-  if (FOwner->BeginCacheMissRead()) throw EIndexReadRestart{};
-}
-
-TPage* TIndexFile::GetPage(int slot, uint32_t offset, bool fresh) {
+TPinned<TPage> TIndexFile::GetPage(int slot, uint32_t offset, bool fresh) {
   if (offset < kPageSize || offset % kPageSize != 0 || offset >= FHeader.NextPageOffset()) RaiseCorruptPages();
   if (TPage* cached = FCaches[slot].Find(offset)) {
     ++cached->Pins;
-    return cached;
+    return TPinned<TPage>(cached);
   }
-  ReadLockBeforeMiss();
+  FOwner->ReadLockBeforeMiss();
   uint8_t* const buffer = FReadBuffer.data();
   const bool shortReadAllowed = FOwner->WrittenTo() && (FOwner->Exclusive() || FOwner->InTransaction());
   const int32_t read = ReadAt(offset, buffer, kPageSize, shortReadAllowed);
   std::fill(buffer + read, buffer + kPageSize, uint8_t{0});
-  if (FEncrypted) Scramble(buffer, kPageSize, kRecordScrambleSeed);
+  ScrambleStored(buffer, kPageSize);
   TPage* page = MakeCacheEntry(slot);
   try {
     ConfigurePage(*page, slot);
@@ -259,41 +215,35 @@ TPage* TIndexFile::GetPage(int slot, uint32_t offset, bool fresh) {
   page->Modified = false;
   page->Pins = 1;
   FCaches[slot].Add(page);
-  return page;
+  return TPinned<TPage>(page);
 }
 
-void TIndexFile::ReleasePage(TPage* page) {
-  if (page != nullptr && page->Pins > 0) --page->Pins;
-}
-
-TPage* TIndexFile::NewPage(int slot) {
+TPinned<TPage> TIndexFile::NewPage(int slot) {
   TIndexDefinition definition = FHeader.Definition(slot);
   const uint32_t firstFree = definition.FirstFreePage();
-  TPage* page;
+  TPinned<TPage> page;
   if (firstFree != 0) {
     page = GetPage(slot, firstFree, true);
     // A free page still in use (pinned, or cached with entries) or linking to itself is a
     // damaged free list.
-    if (page->Next == firstFree || page->Pins > 1 || (!page->Freed && page->Count() > 0)) {
-      ReleasePage(page);
-      RaiseCorruptPages();
-    }
+    if (page->Next == firstFree || page->Pins > 1 || (!page->Freed && page->Count() > 0)) RaiseCorruptPages();
     definition.SetFirstFreePage(page->Next);
     FHeader.SetDefinition(slot, definition);
     page->Configure(slot, definition.KeyLength(), definition.Unique(), definition.Compression());
   } else {
     const uint32_t offset = FHeader.NextPageOffset();
     if (offset > kLastPageOffset) RaiseEngineError(err::TableFull, FileName());
-    page = MakeCacheEntry(slot);
+    TPage* appended = MakeCacheEntry(slot);
     try {
-      ConfigurePage(*page, slot);
+      ConfigurePage(*appended, slot);
     } catch (...) {
-      FPool.Return(page);
+      FPool.Return(appended);
       throw;
     }
-    page->Offset = offset;
-    page->Pins = 1;
-    FCaches[slot].Add(page);
+    appended->Offset = offset;
+    appended->Pins = 1;
+    FCaches[slot].Add(appended);
+    page = TPinned<TPage>(appended);
     FHeader.SetNextPageOffset(offset + kPageSize);
   }
   page->Clear();
@@ -329,7 +279,7 @@ void TIndexFile::WriteModifiedPages(bool flush) {
     for (int i = first; i <= last; ++i) {
       uint8_t* at = run.data() + static_cast<size_t>(i - first) * kPageSize;
       if (!pages[i]->Pack(at)) RaiseCorruptPages();
-      if (FEncrypted) Scramble(at, kPageSize, kRecordScrambleSeed);
+      ScrambleStored(at, kPageSize);
     }
     WriteAt(pages[first]->Offset, run.data(), static_cast<int32_t>(run.size()));
     for (int i = first; i <= last; ++i) pages[i]->Modified = false;

@@ -9,18 +9,18 @@
 #include <string>
 #include <vector>
 
-#include "engine/storage/data/DataFileOwner.h"
+#include "engine/storage/data/TableFile.h"
 #include "engine/storage/data/FieldDefinition.h"
-#include "engine/storage/file/FileHandler.h"
 #include "IndexDefinition.h"
 #include "IndexFileHeader.h"
 #include "IndexPageCache.h"
 #include "PageStack.h"
+#include "engine/storage/file/Pinned.h"
 #include "engine/storage/core/SystemList.h"
 
 namespace sklad {
 
-class TIndexFile : public TFileHandler {
+class TIndexFile : public TTableFile<TIndexFileHeader> {
  public:
   static constexpr int kPrimarySlot = 0;
   static constexpr int kSystemSlot = 31;
@@ -41,13 +41,8 @@ class TIndexFile : public TFileHandler {
   // header write.
   void Create();
   // Pages and headers of encrypted tables are stored scrambled.
-  void SetEncrypted(bool encrypted) { FEncrypted = encrypted; }
+  void SetEncrypted(bool encrypted) { SetScrambled(encrypted); }
 
-  void ReadHeader();
-  bool HeaderChanged();
-  void WriteHeader(bool force, bool flush = false);
-  void MarkHeaderChanged();
-  void MarkHeaderModified() { FHeader.SetModified(true); }
   // Cuts the file after its header; every index becomes empty.
   void Empty();
 
@@ -72,15 +67,13 @@ class TIndexFile : public TFileHandler {
   uint32_t Root(int slot) const { return FHeader.Definition(slot).Root(); }
   void SetRoot(int slot, uint32_t offset);
   uint32_t NextPageOffset() const { return FHeader.NextPageOffset(); }
-  const TIndexFileHeader& Header() const { return FHeader; }
 
   // The page at that offset of the slot's index, pinned. Offsets outside the file raise 8965. A
   // cache miss first takes the table's read lock; when that finds another user's change the
-  // caches are gone and EIndexReadRestart is raised. A fresh page is not read: it starts empty.
-  TPage* GetPage(int slot, uint32_t offset, bool fresh = false);
-  void ReleasePage(TPage* page);
+  // caches are gone and ETableChangedUnderRead is raised. A fresh page is not read: it starts empty.
+  [[nodiscard]] TPinned<TPage> GetPage(int slot, uint32_t offset, bool fresh = false);
   // A pinned, cleared page: the slot's first free page, or a page appended to the file.
-  TPage* NewPage(int slot);
+  [[nodiscard]] TPinned<TPage> NewPage(int slot);
   // Puts the page on the slot's free list; it is written as an empty page.
   void FreePage(TPage* page);
 
@@ -105,16 +98,8 @@ class TIndexFile : public TFileHandler {
   void ConfigurePage(TPage& page, int slot) const;
   // A page object for the slot's cache, reusing the least recently used clean page when full.
   TPage* MakeCacheEntry(int slot);
-  // The hook of a cache miss: the table's read lock, which may report another user's change.
-  void ReadLockBeforeMiss();
   void DropSlot(int slot);
-  void StoreHeader(bool flush);
-  bool FlushWanted(bool flush) const { return flush || FOwner->ForceBufferFlush(); }
 
-  TStandaloneDataFileOwner FStandaloneOwner;
-  TDataFileOwner* FOwner;
-  TIndexFileHeader FHeader;
-  bool FEncrypted = false;
   std::array<TIndexPageCache, kSlotCount> FCaches;
   TPageStack FPool;
   std::vector<uint8_t> FReadBuffer = std::vector<uint8_t>(kPageSize);

@@ -16,6 +16,10 @@ class TIndexFileHeader {
   static constexpr uint8_t kFormatVersion = 4;
   static constexpr int kSlotCount = 33;  // slot 32 is never used
   static constexpr int kMaxSecondaryIndexes = 30;
+  // Where each value lies in the stored header; definition slot i starts at
+  // kDefinitionsAt + TIndexDefinition::kSize * i.
+  static constexpr int kVersionAt = 8, kNextPageAt = 9, kSecondaryCountAt = 13, kDefinitionsAt = 14;
+  static constexpr int kRecordCountAt = 3974, kNoPrimaryKeyAt = 3978, kModifiedAt = 3979;
 
   TIndexFileHeader() { Clear(); }
   void Clear() { FBytes.fill(0); }
@@ -41,9 +45,6 @@ class TIndexFileHeader {
   const uint8_t* Bytes() const { return FBytes.data(); }
 
  private:
-  static constexpr int kVersionAt = 8, kNextPageAt = 9, kSecondaryCountAt = 13, kDefinitionsAt = 14;
-  static constexpr int kRecordCountAt = 3974, kNoPrimaryKeyAt = 3978, kModifiedAt = 3979;
-
   std::array<uint8_t, kSize> FBytes;
 };
 

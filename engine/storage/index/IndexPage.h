@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "IndexDefinition.h"
+#include "engine/storage/core/Invariant.h"
 
 namespace sklad {
 
@@ -18,6 +19,8 @@ class TPage {
   static constexpr int kPageSize = 4096;
   static constexpr int kHeaderSize = 13;
   static constexpr int kEntryArea = kPageSize - kHeaderSize;  // 4,083
+  // Where the header values lie in the stored page; kSizeAt holds a compressed leaf's entry size.
+  static constexpr int kTypeAt = 0, kCountAt = 1, kPreviousAt = 3, kNextAt = 7, kSizeAt = 11;
 
   // Takes the index's key properties; the page is cleared.
   void Configure(int slot, int keyLength, bool unique, TKeyCompression compression);
@@ -33,7 +36,7 @@ class TPage {
   bool Compressed() const { return IsLeaf() && FCompression != TKeyCompression::None; }
 
   int Count() const { return FCount; }
-  const uint8_t* Key(int i) const { return Entry(i); }
+  const uint8_t* Key(int i) const { return EntryAt(i); }
   uint32_t Value(int i) const;  // record number in a leaf, child offset in an internal page
   void SetValue(int i, uint32_t value);
   uint32_t SubtreeCount(int i) const;  // 1 for a leaf entry
@@ -68,13 +71,25 @@ class TPage {
   uint32_t Parent = 0;  // set while descending; not stored
   bool Modified = false;
   bool Freed = false;
-  int Pins = 0;
+  int Pins = 0;  // the TPinned handles holding it
+  void Unpin() {
+    if (Pins > 0) --Pins;
+  }
   TPage* Newer = nullptr;  // the slot cache's recency links
   TPage* Older = nullptr;
 
  private:
   int Stride() const { return FKeyLength + 12; }
   uint8_t* Entry(int i) { return FEntries.data() + static_cast<size_t>(i) * Stride(); }
+  // Entry i of the page's entries (0 <= i < Count), the index an invariant.
+  const uint8_t* EntryAt(int i) const {
+    SKLAD_INVARIANT(i >= 0 && i < FCount);
+    return Entry(i);
+  }
+  uint8_t* EntryAt(int i) {
+    SKLAD_INVARIANT(i >= 0 && i < FCount);
+    return Entry(i);
+  }
   const uint8_t* Entry(int i) const { return FEntries.data() + static_cast<size_t>(i) * Stride(); }
   int KeyPartLength() const;
   int Cut(int i, int which) const;

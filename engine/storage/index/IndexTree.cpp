@@ -1,6 +1,7 @@
 #include "IndexTree.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/storage/core/EngineError.h"
 
@@ -12,8 +13,9 @@ constexpr int kMaxDepth = 32;
 
 }  // namespace
 
-TIndexTree::TPath::~TPath() {
-  for (const TStep& step : FSteps) FFile.ReleasePage(step.Page);
+void TIndexTree::TPath::Push(TPinned<TPage> page) {
+  FSteps.Add(TStep{page.Get(), 0});
+  FPins.push_back(std::move(page));
 }
 
 TIndexTree::TIndexTree(TIndexFile& file, int slot, const TKeyOrder& order)
@@ -21,22 +23,16 @@ TIndexTree::TIndexTree(TIndexFile& file, int slot, const TKeyOrder& order)
 
 void TIndexTree::RaiseCorrupt() const { RaiseEngineError(err::IndexBuffersCorrupt, FFile.FileName()); }
 
-TPage* TIndexTree::RootPage() {
-  TPage* root = FFile.GetPage(FSlot, FFile.Root(FSlot));
-  if (!root->IsRoot() || root->Count() == 0 || root->KeyLength() != FKeyLength) {
-    FFile.ReleasePage(root);
-    RaiseCorrupt();
-  }
+TPinned<TPage> TIndexTree::RootPage() {
+  TPinned<TPage> root = FFile.GetPage(FSlot, FFile.Root(FSlot));
+  if (!root->IsRoot() || root->Count() == 0 || root->KeyLength() != FKeyLength) RaiseCorrupt();
   root->Parent = 0;
   return root;
 }
 
-TPage* TIndexTree::Child(TPage& parent, int entry) {
-  TPage* child = FFile.GetPage(FSlot, parent.Value(entry));
-  if (child->IsRoot() || child->Count() == 0 || child == &parent) {
-    FFile.ReleasePage(child);
-    RaiseCorrupt();
-  }
+TPinned<TPage> TIndexTree::Child(TPage& parent, int entry) {
+  TPinned<TPage> child = FFile.GetPage(FSlot, parent.Value(entry));
+  if (child->IsRoot() || child->Count() == 0 || child.Get() == &parent) RaiseCorrupt();
   child->Parent = parent.Offset;
   return child;
 }
@@ -100,19 +96,19 @@ TKeyLocation TIndexTree::LocationIn(const TPage& leaf, int entry, uint32_t ordin
 
 uint32_t TIndexTree::KeyCount() {
   if (Empty()) return 0;
-  TPinned root(FFile, RootPage());
+  TPinned<TPage> root = RootPage();
   return root->KeyCount();
 }
 
 void TIndexTree::InsertKey(const uint8_t* key, uint32_t recordNumber) {
   if (Empty()) {
-    TPinned root(FFile, FFile.NewPage(FSlot));
+    TPinned<TPage> root = FFile.NewPage(FSlot);
     root->SetType(TPageType::LeafRoot);
     root->Insert(0, key, recordNumber, 1);
     FFile.SetRoot(FSlot, root->Offset);
     return;
   }
-  TPath path(FFile);
+  TPath path;
   DescendTo(path, key, FKeyLength, TChoice::LastNotAbove);
   const int leafLevel = path.Depth() - 1;
   const int position = LowerBound(*path.Leaf().Page, key, FKeyLength);
@@ -126,7 +122,7 @@ void TIndexTree::InsertKey(const uint8_t* key, uint32_t recordNumber) {
 
 void TIndexTree::DeleteKey(const uint8_t* key) {
   if (Empty()) RaiseCorrupt();
-  TPath path(FFile);
+  TPath path;
   DescendTo(path, key, FKeyLength, TChoice::LastNotAbove);
   const int leafLevel = path.Depth() - 1;
   TPage& leaf = *path.Leaf().Page;
@@ -154,7 +150,7 @@ void TIndexTree::FreeAllPages() {
 
 void TIndexTree::FreeSubtree(uint32_t offset, int depth) {
   if (depth >= kMaxDepth) RaiseCorrupt();
-  TPinned page(FFile, FFile.GetPage(FSlot, offset));
+  TPinned<TPage> page = FFile.GetPage(FSlot, offset);
   // A page reached twice (freed already) or without entries: the tree is damaged.
   if (page->Freed || page->Count() == 0) RaiseCorrupt();
   if (!page->IsLeaf())
@@ -165,14 +161,14 @@ void TIndexTree::FreeSubtree(uint32_t offset, int depth) {
 bool TIndexTree::KeyExists(const uint8_t* key, int length) {
   const TKeyLocation found = FirstNotBelow(key, length);
   if (found.Ordinal == 0) return false;
-  TPinned leaf(FFile, FFile.GetPage(FSlot, found.Leaf));
+  TPinned<TPage> leaf = FFile.GetPage(FSlot, found.Leaf);
   if (found.Entry >= leaf->Count()) RaiseCorrupt();
   return FOrder.Compare(leaf->Key(found.Entry), key, length) == 0;
 }
 
 TKeyLocation TIndexTree::KeyAt(uint32_t ordinal, uint8_t* keyOut) {
   if (Empty() || ordinal == 0) return {};
-  TPath path(FFile);
+  TPath path;
   path.Push(RootPage());
   if (ordinal > path.Leaf().Page->KeyCount()) return {};
   uint32_t remaining = ordinal;
@@ -196,7 +192,7 @@ TKeyLocation TIndexTree::KeyAt(uint32_t ordinal, uint8_t* keyOut) {
 
 TKeyLocation TIndexTree::FirstNotBelow(const uint8_t* key, int length, uint8_t* keyOut) {
   if (Empty()) return {};
-  TPath path(FFile);
+  TPath path;
   const uint32_t before = Descend(path, key, length, TChoice::LastBelow);
   const TPage& leaf = *path.Leaf().Page;
   const int position = LowerBound(leaf, key, length);
@@ -206,7 +202,7 @@ TKeyLocation TIndexTree::FirstNotBelow(const uint8_t* key, int length, uint8_t* 
   }
   // Every key of this leaf is below: the answer is the first key of the next leaf, if any.
   if (leaf.Next == 0) return {};
-  TPinned next(FFile, FFile.GetPage(FSlot, leaf.Next));
+  TPinned<TPage> next = FFile.GetPage(FSlot, leaf.Next);
   if (!next->IsLeaf() || next->Count() == 0) RaiseCorrupt();
   if (FOrder.Compare(next->Key(0), key, length) < 0) return {};
   if (keyOut != nullptr) std::copy_n(next->Key(0), FKeyLength, keyOut);
@@ -215,7 +211,7 @@ TKeyLocation TIndexTree::FirstNotBelow(const uint8_t* key, int length, uint8_t* 
 
 TKeyLocation TIndexTree::LastNotAbove(const uint8_t* key, int length) {
   if (Empty()) return {};
-  TPath path(FFile);
+  TPath path;
   const uint32_t before = Descend(path, key, length, TChoice::LastNotAbove);
   const TPage& leaf = *path.Leaf().Page;
   const int notAbove = UpperBound(leaf, key, length);
@@ -232,64 +228,45 @@ uint32_t TIndexTree::CountInRange(const uint8_t* low, const uint8_t* high, int l
 }
 
 int TIndexTree::ConsecutiveRun(const TKeyLocation& from, int direction, int limit) {
-  TPage* page = FFile.GetPage(FSlot, from.Leaf);
+  TPinned<TPage> page = FFile.GetPage(FSlot, from.Leaf);
   int entry = from.Entry;
   int run = 0;
-  try {
-    if (!page->IsLeaf() || entry >= page->Count()) RaiseCorrupt();
-    const uint32_t start = page->Value(entry);
-    while (run < limit) {
-      entry += direction;
-      if (entry < 0 || entry >= page->Count()) {
-        const uint32_t neighbour = direction > 0 ? page->Next : page->Previous;
-        if (neighbour == 0) break;
-        TPage* next = FFile.GetPage(FSlot, neighbour);
-        FFile.ReleasePage(page);
-        page = next;
-        if (!page->IsLeaf() || page->Count() == 0) RaiseCorrupt();
-        entry = direction > 0 ? 0 : page->Count() - 1;
-      }
-      if (page->Value(entry) != start + static_cast<uint32_t>(direction * (run + 1))) break;
-      ++run;
+  if (!page->IsLeaf() || entry >= page->Count()) RaiseCorrupt();
+  const uint32_t start = page->Value(entry);
+  while (run < limit) {
+    entry += direction;
+    if (entry < 0 || entry >= page->Count()) {
+      const uint32_t neighbour = direction > 0 ? page->Next : page->Previous;
+      if (neighbour == 0) break;
+      page = FFile.GetPage(FSlot, neighbour);
+      if (!page->IsLeaf() || page->Count() == 0) RaiseCorrupt();
+      entry = direction > 0 ? 0 : page->Count() - 1;
     }
-  } catch (...) {
-    FFile.ReleasePage(page);
-    throw;
+    if (page->Value(entry) != start + static_cast<uint32_t>(direction * (run + 1))) break;
+    ++run;
   }
-  FFile.ReleasePage(page);
   return run;
 }
 
 TKeyLocation TIndexTree::WalkUntil(const TKeyLocation& from, int direction,
                                    const std::function<bool(const TKeyLocation&, const uint8_t*)>& stop) {
   if (from.Ordinal == 0) return {};
-  TPage* page = FFile.GetPage(FSlot, from.Leaf);
-  try {
-    if (!page->IsLeaf() || from.Entry < 0 || from.Entry >= page->Count()) RaiseCorrupt();
-    int entry = from.Entry;
-    uint32_t ordinal = from.Ordinal;
-    for (;;) {
-      const TKeyLocation here = LocationIn(*page, entry, ordinal);
-      if (stop(here, page->Key(entry))) {
-        FFile.ReleasePage(page);
-        return here;
-      }
-      entry += direction;
-      ordinal += static_cast<uint32_t>(direction);
-      if (entry >= 0 && entry < page->Count()) continue;
-      const uint32_t neighbour = direction > 0 ? page->Next : page->Previous;
-      if (neighbour == 0) break;
-      TPage* next = FFile.GetPage(FSlot, neighbour);
-      FFile.ReleasePage(page);
-      page = next;
-      if (!page->IsLeaf() || page->Count() == 0) RaiseCorrupt();
-      entry = direction > 0 ? 0 : page->Count() - 1;
-    }
-  } catch (...) {
-    FFile.ReleasePage(page);
-    throw;
+  TPinned<TPage> page = FFile.GetPage(FSlot, from.Leaf);
+  if (!page->IsLeaf() || from.Entry < 0 || from.Entry >= page->Count()) RaiseCorrupt();
+  int entry = from.Entry;
+  uint32_t ordinal = from.Ordinal;
+  for (;;) {
+    const TKeyLocation here = LocationIn(*page, entry, ordinal);
+    if (stop(here, page->Key(entry))) return here;
+    entry += direction;
+    ordinal += static_cast<uint32_t>(direction);
+    if (entry >= 0 && entry < page->Count()) continue;
+    const uint32_t neighbour = direction > 0 ? page->Next : page->Previous;
+    if (neighbour == 0) break;
+    page = FFile.GetPage(FSlot, neighbour);
+    if (!page->IsLeaf() || page->Count() == 0) RaiseCorrupt();
+    entry = direction > 0 ? 0 : page->Count() - 1;
   }
-  FFile.ReleasePage(page);
   return {};
 }
 
@@ -315,7 +292,7 @@ void TIndexTree::SplitPage(TPath& path, int level) {
   TPage& old = *path[level].Page;
   const bool wasRoot = old.IsRoot();
   const TPageType type = old.IsLeaf() ? TPageType::Leaf : TPageType::Internal;
-  TPinned created(FFile, FFile.NewPage(FSlot));
+  TPinned<TPage> created = FFile.NewPage(FSlot);
   TPage& page = *created;
   old.SetType(type);
   page.SetType(type);
@@ -330,14 +307,14 @@ void TIndexTree::SplitPage(TPath& path, int level) {
   page.Previous = old.Offset;
   page.Parent = old.Parent;
   if (old.Next != 0) {
-    TPinned following(FFile, FFile.GetPage(FSlot, old.Next));
+    TPinned<TPage> following = FFile.GetPage(FSlot, old.Next);
     following->Previous = page.Offset;
     MarkModified(*following);
   }
   old.Next = page.Offset;
   MarkModified(old);
   if (wasRoot) {
-    TPinned root(FFile, FFile.NewPage(FSlot));
+    TPinned<TPage> root = FFile.NewPage(FSlot);
     root->SetType(TPageType::InternalRoot);
     root->Insert(0, old.Key(0), old.Offset, old.KeyCount());
     root->Insert(1, page.Key(0), page.Offset, page.KeyCount());
@@ -352,12 +329,12 @@ void TIndexTree::SplitPage(TPath& path, int level) {
 
 void TIndexTree::Unlink(TPage& page) {
   if (page.Previous != 0) {
-    TPinned previous(FFile, FFile.GetPage(FSlot, page.Previous));
+    TPinned<TPage> previous = FFile.GetPage(FSlot, page.Previous);
     previous->Next = page.Next;
     MarkModified(*previous);
   }
   if (page.Next != 0) {
-    TPinned next(FFile, FFile.GetPage(FSlot, page.Next));
+    TPinned<TPage> next = FFile.GetPage(FSlot, page.Next);
     next->Previous = page.Previous;
     MarkModified(*next);
   }
@@ -384,7 +361,7 @@ void TIndexTree::DeleteFromPage(TPath& path, int level, int position) {
 }
 
 void TIndexTree::CollapseRoot(TPage& root) {
-  TPinned child(FFile, FFile.GetPage(FSlot, root.Value(0)));
+  TPinned<TPage> child = FFile.GetPage(FSlot, root.Value(0));
   if (child->IsRoot() || child.Get() == &root) RaiseCorrupt();
   child->SetType(child->IsLeaf() ? TPageType::LeafRoot : TPageType::InternalRoot);
   child->Parent = child->Previous = child->Next = 0;
@@ -419,14 +396,14 @@ void TIndexTree::Rebalance(TPath& path, int level) {
 void TIndexTree::MergeOrShareWithLeft(TPath& path, int level) {
   TPage& page = *path[level].Page;
   TStep& parent = path[level - 1];
-  TPinned left(FFile, Child(*parent.Page, parent.Position - 1));
+  TPinned<TPage> left = Child(*parent.Page, parent.Position - 1);
   if (left.Get() == &page || left->IsLeaf() != page.IsLeaf() || left->Next != page.Offset) RaiseCorrupt();
   const int total = left->Count() + page.Count();
   if (total < page.Capacity()) {
     page.MoveEntriesTo(*left, 0, page.Count(), left->Count());
     left->Next = page.Next;
     if (page.Next != 0) {
-      TPinned next(FFile, FFile.GetPage(FSlot, page.Next));
+      TPinned<TPage> next = FFile.GetPage(FSlot, page.Next);
       next->Previous = left->Offset;
       MarkModified(*next);
     }
@@ -450,14 +427,14 @@ void TIndexTree::MergeOrShareWithLeft(TPath& path, int level) {
 void TIndexTree::MergeOrShareWithRight(TPath& path, int level) {
   TPage& page = *path[level].Page;
   TStep& parent = path[level - 1];
-  TPinned right(FFile, Child(*parent.Page, 1));
+  TPinned<TPage> right = Child(*parent.Page, 1);
   if (right.Get() == &page || right->IsLeaf() != page.IsLeaf() || right->Previous != page.Offset) RaiseCorrupt();
   const int total = right->Count() + page.Count();
   if (total < page.Capacity()) {
     page.MoveEntriesTo(*right, 0, page.Count(), 0);
     right->Previous = page.Previous;
     if (page.Previous != 0) {
-      TPinned previous(FFile, FFile.GetPage(FSlot, page.Previous));
+      TPinned<TPage> previous = FFile.GetPage(FSlot, page.Previous);
       previous->Next = right->Offset;
       MarkModified(*previous);
     }

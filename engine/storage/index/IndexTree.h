@@ -1,11 +1,12 @@
 // TIndexTree: the counted B+-tree of one index slot, as the cursor engine uses it — descent from
 // the root, insertion and deletion of keys with the upkeep of subtree counts and first keys
 // (page splits, merges and redistribution), exact, ordinal and counting searches. Every page
-// read may raise EIndexReadRestart (see IndexReadRestart.h); the caller then starts again.
+// read may raise ETableChangedUnderRead; the caller then starts again.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "IndexFile.h"
 #include "IndexKeyOrder.h"
@@ -68,40 +69,21 @@ class TIndexTree {
   // The pages of one descent, pinned until the path is destroyed.
   class TPath {
    public:
-    explicit TPath(TIndexFile& file) : FFile(file) {}
-    ~TPath();
-    TPath(const TPath&) = delete;
-    TPath& operator=(const TPath&) = delete;
-    void Push(TPage* page) { FSteps.Add(TStep{page, 0}); }
+    void Push(TPinned<TPage> page);
     TStep& operator[](int level) { return FSteps[level]; }
     int Depth() const { return FSteps.Count(); }
     TStep& Leaf() { return FSteps.Last(); }
 
    private:
-    TIndexFile& FFile;
     TSystemList<TStep> FSteps;
-  };
-  // A page pinned for one step of an operation.
-  class TPinned {
-   public:
-    TPinned(TIndexFile& file, TPage* page) : FFile(file), FPage(page) {}
-    ~TPinned() { FFile.ReleasePage(FPage); }
-    TPinned(const TPinned&) = delete;
-    TPinned& operator=(const TPinned&) = delete;
-    TPage* operator->() const { return FPage; }
-    TPage& operator*() const { return *FPage; }
-    TPage* Get() const { return FPage; }
-
-   private:
-    TIndexFile& FFile;
-    TPage* FPage;
+    std::vector<TPinned<TPage>> FPins;
   };
   enum class TChoice { LastNotAbove, LastBelow };
 
   [[noreturn]] void RaiseCorrupt() const;
   // The child's page, checked to be a non-root page with entries.
-  TPage* Child(TPage& parent, int entry);
-  TPage* RootPage();
+  TPinned<TPage> Child(TPage& parent, int entry);
+  TPinned<TPage> RootPage();
   // Descends to the leaf, following in each internal page the chosen entry (0 when there is
   // none).
   void DescendTo(TPath& path, const uint8_t* key, int length, TChoice choice);

@@ -319,10 +319,10 @@ TEST_F(CursorEditingTest, ModifyDoesNotResurrectAFreedRecord) {
   EXPECT_EQ(ErrorCode([&] { editor->ModifyRecord(edited.data(), true, false); }), err::RecordChanged);
   TDataTable& table = *editor->Table();
   EXPECT_EQ(table.Data().FirstFreeRecord(), number);
-  TRecord* slot = table.Data().Records().GetRecord(number);
-  ASSERT_NE(slot, nullptr);
+  TPinned<TRecord> slot = table.Data().Records().GetRecord(number);
+  ASSERT_TRUE(slot);
   EXPECT_EQ(slot->State(), kRecordDeleted);
-  table.Data().Records().ReleaseRecord(slot);
+  slot.Release();
   EXPECT_EQ(ExpectIndexesMatchRecords(table), 1);
 }
 

@@ -52,7 +52,7 @@ class BookWriter {
   // Answers the record number the record got.
   int32_t Append(int32_t id, const std::string& name) {
     FTable.BeginWrite();
-    TRecord* record = FTable.Data().Records().NewRecord();
+    TPinned<TRecord> record = FTable.Data().Records().NewRecord();
     record->SetAutoIncrementValue(FTable.Data().NextAutoIncrement());
     StoreLE(record->MutableFieldValue(FFields[0]), id);
     StoreStringValue(record->MutableFieldValue(FFields[1]), FFields[1].StoredSize(), name);
@@ -64,7 +64,7 @@ class BookWriter {
       FFreedStateKeys.erase(freed);
     }
     for (int slot : {0, kByName, kRecordStateSlot}) InsertKey(slot, *record);
-    FTable.Data().Records().ReleaseRecord(record);
+    record.Release();
     FTable.Index().IncrementRecordCount();
     FTable.ChangesMade(true, true, false);
     FTable.EndWrite();
@@ -74,13 +74,13 @@ class BookWriter {
   // Frees the record; its record-state key then marks a deleted slot.
   void Remove(int32_t number) {
     FTable.BeginWrite();
-    TRecord* record = FTable.Data().Records().GetRecord(number);
+    TPinned<TRecord> record = FTable.Data().Records().GetRecord(number);
     for (int slot : {0, kByName, kRecordStateSlot}) DeleteKey(slot, *record);
     FTable.Data().Records().FreeRecord(*record);
     InsertKey(kRecordStateSlot, *record);
     TCursorIndex states(FTable, FFields, kRecordStateSlot);
     FFreedStateKeys[number] = KeyOf(states, *record);
-    FTable.Data().Records().ReleaseRecord(record);
+    record.Release();
     FTable.Index().DecrementRecordCount();
     FTable.ChangesMade(true, true, false);
     FTable.EndWrite();

@@ -102,14 +102,14 @@ class AuthorWriter {
   int32_t Append(const TAuthor& author) {
     const std::vector<uint8_t> bytes = AuthorRecord(FTable, author);
     FTable.BeginWrite();
-    TRecord* record = FTable.Data().Records().NewRecord();
+    TPinned<TRecord> record = FTable.Data().Records().NewRecord();
     const int32_t number = record->Number();
     record->SetFieldArea(bytes.data());
     record->SetAutoIncrementValue(FTable.Data().NextAutoIncrement());
     record->SetModified(true);
     for (int slot = 0; slot <= FTable.Index().SecondaryCount(); ++slot) InsertKey(slot, *record);
     InsertKey(kRecordStateSlot, *record);
-    FTable.Data().Records().ReleaseRecord(record);
+    record.Release();
     FTable.Index().IncrementRecordCount();
     FTable.ChangesMade(true, true, false);
     FTable.EndWrite();

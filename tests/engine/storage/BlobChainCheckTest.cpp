@@ -16,11 +16,11 @@ constexpr size_t kLength = 1200;
 
 struct ChainFixture : BlobFileFixture {
   ChainFixture() : First(Write(PatternBytes(kLength, 1), kId)) {
-    TBlobChainWalk walk = *WalkBlobChain(*File, First, kId);
+    TBlobChainWalk walk = WalkBlobChain(*File, First, kId);
     Chain = walk.Blocks;
   }
   void Change(uint32_t offset, const std::function<void(TBlock&)>& change) {
-    TPinnedBlock block(*File, File->GetBlock(offset));
+    TPinned<TBlock> block = File->GetBlock(offset);
     change(*block.Get());
     block->Modified = true;
   }
@@ -31,7 +31,7 @@ struct ChainFixture : BlobFileFixture {
 TEST(BlobChainCheck, ASoundChainGivesItsBlocks) {
   ChainFixture f;
   f.Reopen();
-  const TBlobChainWalk walk = *WalkBlobChain(*f.File, f.First, kId);
+  const TBlobChainWalk walk = WalkBlobChain(*f.File, f.First, kId);
   EXPECT_EQ(walk.Blocks, (std::vector<uint32_t>{512, 1024, 1536}));
   EXPECT_TRUE(walk.Findings.empty());
 }
@@ -61,7 +61,7 @@ TEST(BlobChainCheck, EveryKindOfDamageIsNamed) {
     ChainFixture f;
     c.Damage(f);
     f.Reopen();
-    const TBlobChainWalk walk = *WalkBlobChain(*f.File, f.First, kId);
+    const TBlobChainWalk walk = WalkBlobChain(*f.File, f.First, kId);
     ASSERT_FALSE(walk.Findings.empty()) << c.What;
     EXPECT_EQ(walk.Findings.front(), c.Finding) << c.What;
   }
@@ -70,7 +70,7 @@ TEST(BlobChainCheck, EveryKindOfDamageIsNamed) {
 TEST(BlobChainCheck, AFirstBlockOutsideTheFileIsNamed) {
   ChainFixture f;
   for (uint32_t first : {100u, 513u, 2048u}) {
-    const TBlobChainWalk walk = *WalkBlobChain(*f.File, first, kId);
+    const TBlobChainWalk walk = WalkBlobChain(*f.File, first, kId);
     EXPECT_TRUE(walk.Blocks.empty());
     EXPECT_EQ(walk.Findings, std::vector<std::string>{"first block " + std::to_string(first) + " is no block of the file"});
   }
@@ -80,13 +80,13 @@ TEST(BlobChainCheck, TheFreeListIsWalkedAndALoopInItNamed) {
   ChainFixture f;
   FreeBlobChain(*f.File, f.First, kId, 1, false);
   f.Reopen();
-  const TBlobChainWalk walk = *WalkFreeBlocks(*f.File);
+  const TBlobChainWalk walk = WalkFreeBlocks(*f.File);
   EXPECT_EQ(walk.Blocks.size(), 3u);
   EXPECT_TRUE(walk.Findings.empty());
 
   f.Change(walk.Blocks[2], [&](TBlock& b) { b.SetNext(walk.Blocks[0]); });
   f.Reopen();
-  const TBlobChainWalk looping = *WalkFreeBlocks(*f.File);
+  const TBlobChainWalk looping = WalkFreeBlocks(*f.File);
   EXPECT_EQ(looping.Blocks.size(), 3u);
   ASSERT_EQ(looping.Findings.size(), 1u);
   EXPECT_NE(looping.Findings[0].find("the chain loops"), std::string::npos);

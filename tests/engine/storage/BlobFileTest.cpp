@@ -21,15 +21,15 @@ TEST(BlobFile, ThousandByteMemoTakesThreeBlocksOfDefaultSize) {
   const uint32_t first = blob.Write(PatternBytes(1000, 1), 7);
   EXPECT_EQ(first, 512u);
   EXPECT_EQ(blob.BlocksInFile(), 3u);
-  TPinnedBlock head(*blob.File, blob.File->GetBlock(first));
+  TPinned<TBlock> head = blob.File->GetBlock(first);
   EXPECT_EQ(head->TotalLength(), 1000u);
   EXPECT_EQ(head->UsedBytes(), 494);
   EXPECT_EQ(head->BlobId(), 7);
-  TPinnedBlock second(*blob.File, blob.File->GetBlock(head->Next()));
+  TPinned<TBlock> second = blob.File->GetBlock(head->Next());
   EXPECT_EQ(second->UsedBytes(), 494);
   EXPECT_EQ(second->TotalLength(), 0u);
   EXPECT_EQ(second->Previous(), first);
-  TPinnedBlock third(*blob.File, blob.File->GetBlock(second->Next()));
+  TPinned<TBlock> third = blob.File->GetBlock(second->Next());
   EXPECT_EQ(third->UsedBytes(), 12);
   EXPECT_EQ(third->Next(), 0u);
 }
@@ -121,7 +121,7 @@ TEST(BlobFile, ChainShorterThanItsLengthEndsPrematurely) {
   BlobFileFixture blob;
   const uint32_t first = blob.Write(PatternBytes(1000, 1), 1);
   {
-    TPinnedBlock head(*blob.File, blob.File->GetBlock(first));
+    TPinned<TBlock> head = blob.File->GetBlock(first);
     head->SetNext(0);
   }
   EXPECT_EQ(EngineErrorCode([&] { blob.Read(first, 1); }), err::EndOfBlob);
@@ -146,9 +146,9 @@ TEST_P(BlobDamagedChain, ReadAndFreeRaiseAndRepairReports) {
   const uint32_t first = blob.Write(PatternBytes(1400, 1), 1);
   uint32_t second;
   {
-    TPinnedBlock head(*blob.File, blob.File->GetBlock(first));
+    TPinned<TBlock> head = blob.File->GetBlock(first);
     second = head->Next();
-    TPinnedBlock damaged(*blob.File, blob.File->GetBlock(c.DamageFirst ? first : second));
+    TPinned<TBlock> damaged = blob.File->GetBlock(c.DamageFirst ? first : second);
     damaged->SetNext(c.NextPointer(first, second));
   }
   EXPECT_EQ(EngineErrorCode([&] { blob.Read(first, 1); }), c.ReadCode);
@@ -188,8 +188,8 @@ TEST(BlobFile, LoopOfEmptyBlocksEndsWithAnError) {
   BlobFileFixture blob;
   const uint32_t first = blob.Write(PatternBytes(1000, 1), 1);
   {
-    TPinnedBlock head(*blob.File, blob.File->GetBlock(first));
-    TPinnedBlock second(*blob.File, blob.File->GetBlock(head->Next()));
+    TPinned<TBlock> head = blob.File->GetBlock(first);
+    TPinned<TBlock> second = blob.File->GetBlock(head->Next());
     head->SetUsedBytes(0);
     second->SetUsedBytes(0);
     second->SetNext(first);
@@ -203,7 +203,7 @@ TEST(BlobFile, MisalignedChainPointerIsNotWrittenThrough) {
   const uint32_t victim = blob.Write(PatternBytes(1000, 5), 5);
   const uint32_t first = blob.Write(PatternBytes(1000, 1), 1);
   {
-    TPinnedBlock head(*blob.File, blob.File->GetBlock(first));
+    TPinned<TBlock> head = blob.File->GetBlock(first);
     head->SetNext(victim + 10);
   }
   EXPECT_EQ(EngineErrorCode([&] { blob.Write(PatternBytes(1000, 2), 1, first); }), err::BlobBuffersCorrupt);
@@ -217,7 +217,7 @@ TEST(BlobFile, ChainsAndFreeListsLeadingIntoAnotherValueAreNotWrittenThrough) {
   const uint32_t victim = blob.Write(PatternBytes(1000, 5), 5);
   const uint32_t first = blob.Write(PatternBytes(1000, 1), 1);
   {
-    TPinnedBlock head(*blob.File, blob.File->GetBlock(first));
+    TPinned<TBlock> head = blob.File->GetBlock(first);
     head->SetNext(victim);
   }
   for (size_t length : {1000u, 3000u, 0u}) {
@@ -228,8 +228,8 @@ TEST(BlobFile, ChainsAndFreeListsLeadingIntoAnotherValueAreNotWrittenThrough) {
   const uint32_t freed = blob.Write(PatternBytes(100, 9), 9);
   FreeBlobChain(*blob.File, freed, 9, 3, false);
   {
-    TPinnedBlock head(*blob.File, blob.File->GetBlock(freed));
-    TPinnedBlock victimHead(*blob.File, blob.File->GetBlock(victim));
+    TPinned<TBlock> head = blob.File->GetBlock(freed);
+    TPinned<TBlock> victimHead = blob.File->GetBlock(victim);
     head->SetNext(victimHead->Next());
   }
   EXPECT_EQ(EngineErrorCode([&] { blob.Write(PatternBytes(1000, 3), 7); }), err::BlobBuffersCorrupt);
@@ -240,7 +240,7 @@ TEST(BlobFile, AFirstBlockAnnouncingNoBytesReadsAsAnEmptyValue) {
   BlobFileFixture blob;
   const uint32_t first = blob.Write(PatternBytes(100, 1), 1);
   {
-    TPinnedBlock head(*blob.File, blob.File->GetBlock(first));
+    TPinned<TBlock> head = blob.File->GetBlock(first);
     head->SetTotalLength(0);
   }
   EXPECT_TRUE(blob.Read(first, 1).empty());
@@ -342,8 +342,10 @@ TEST(BlobFile, CacheMissWithAnotherUsersChangeAsksForARestart) {
   const uint32_t first = blob.Write(PatternBytes(1000, 1), 1);
   blob.Reopen();
   blob.Owner.ReportChange = true;
-  EXPECT_EQ(blob.File->GetBlock(first), nullptr);
+  EXPECT_THROW((void)blob.File->GetBlock(first), ETableChangedUnderRead);
   EXPECT_EQ(blob.Owner.ReadLocks, 1);
+  // Under the write lock no other user can change the table: such a report is damage.
+  EXPECT_EQ(EngineErrorCode([&] { (void)blob.File->GetBlockForWrite(first); }), err::BlobBuffersCorrupt);
   blob.Owner.ReportChange = false;
   EXPECT_EQ(blob.Read(first, 1), PatternBytes(1000, 1));
 }

@@ -40,9 +40,9 @@ std::string MakeValidTable() {
                              TFieldDefinition::Make("Datum", TFieldType::Date),
                              TFieldDefinition::Make("Kdy", TFieldType::TimeStamp)}));
   for (int i = 0; i < 3; ++i) {
-    TRecord* record = file.Records().NewRecord();
+    TPinned<TRecord> record = file.Records().NewRecord();
     record->SetAutoIncrementValue(file.NextAutoIncrement());
-    file.Records().ReleaseRecord(record);
+    record.Release();
   }
   file.Records().WriteModified(false);
   file.WriteHeader(true);

@@ -33,15 +33,15 @@ std::vector<uint8_t> MakeSeedFile(bool encrypted) {
                                        TFieldDefinition::Make("presne", TFieldType::Extended),
                                        TFieldDefinition::Make("bajty", TFieldType::VarBytes, 3)}));
     for (int i = 1; i <= 40; ++i) {
-      TRecord* record = file.Records().NewRecord();
+      TPinned<TRecord> record = file.Records().NewRecord();
       record->SetAutoIncrementValue(file.NextAutoIncrement());
       std::memset(record->MutableFieldValue(file.Field(0)), 'a' + i % 26, 12);
-      file.Records().ReleaseRecord(record);
+      record.Release();
     }
     for (int number : {5, 17, 30}) {
-      TRecord* record = file.Records().GetRecord(number);
+      TPinned<TRecord> record = file.Records().GetRecord(number);
       file.Records().FreeRecord(*record);
-      file.Records().ReleaseRecord(record);
+      record.Release();
     }
     file.Records().WriteModified(false);
     file.WriteHeader(true);
@@ -85,19 +85,19 @@ void WorkWith(TDataFile& file, bool check) {
   const int32_t count = std::min(file.RecordCount(), 200);
   std::vector<uint8_t> value;
   for (int32_t n = 1; n <= count; ++n) {
-    TRecord* record = cache.GetRecord(n, {true, 0, n % 2 ? TReadDirection::Forward : TReadDirection::Backward});
+    TPinned<TRecord> record = cache.GetRecord(n, {true, 0, n % 2 ? TReadDirection::Forward : TReadDirection::Backward});
     for (int f = 0; f < file.FieldCount(); ++f) {
       const TFieldDefinition& field = file.Field(f);
       if (const uint8_t* bytes = record->FieldValue(field)) value.assign(bytes, bytes + field.StoredSize());
     }
-    cache.ReleaseRecord(record);
+    record.Release();
   }
   (void)file.Description();
   (void)file.Password();
   (void)file.FieldByName("cena");
-  TRecord* inserted = cache.NewRecord();
+  TPinned<TRecord> inserted = cache.NewRecord();
   cache.FreeRecord(*inserted);
-  cache.ReleaseRecord(inserted);
+  inserted.Release();
   cache.WriteModified(false);
   file.WriteHeader(false);
 }

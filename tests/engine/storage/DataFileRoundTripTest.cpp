@@ -86,14 +86,14 @@ TEST_P(DataFileRoundTrip, HundredThousandMixedRecordsSurviveCloseAndReopen) {
     TDataFile file(name, false);
     file.Create(properties, MixedFields());
     for (int i = 1; i <= kRecordCount; ++i) {
-      TRecord* record = file.Records().NewRecord();
-      ASSERT_NE(record, nullptr);
+      TPinned<TRecord> record = file.Records().NewRecord();
+      ASSERT_TRUE(record);
       record->SetAutoIncrementValue(file.NextAutoIncrement());
       for (int f = 0; f < file.FieldCount(); ++f) {
         const auto value = ValueFor(file.Field(f), f, i);
         if (value) std::memcpy(record->MutableFieldValue(file.Field(f)), value->data(), value->size());
       }
-      file.Records().ReleaseRecord(record);
+      record.Release();
     }
     file.Records().WriteModified(false);
     file.WriteHeader(true);
@@ -106,8 +106,8 @@ TEST_P(DataFileRoundTrip, HundredThousandMixedRecordsSurviveCloseAndReopen) {
   ASSERT_EQ(file.RecordCount(), kRecordCount);
   EXPECT_EQ(file.Password(), GetParam() ? "tajne" : "");
   for (int i = 1; i <= kRecordCount; ++i) {
-    TRecord* record = file.Records().GetRecord(i, {true});
-    ASSERT_NE(record, nullptr);
+    TPinned<TRecord> record = file.Records().GetRecord(i, {true});
+    ASSERT_TRUE(record);
     ASSERT_EQ(record->State(), kRecordActive);
     ASSERT_EQ(record->AutoIncrementValue(), i);
     for (int f = 0; f < file.FieldCount(); ++f) {
@@ -120,12 +120,12 @@ TEST_P(DataFileRoundTrip, HundredThousandMixedRecordsSurviveCloseAndReopen) {
             << field.Name() << " of record " << i;
       }
     }
-    file.Records().ReleaseRecord(record);
+    record.Release();
   }
   const TFieldDefinition& extended = *file.FieldByName("presne");
-  TRecord* record = file.Records().GetRecord(3);
+  TPinned<TRecord> record = file.Records().GetRecord(3);
   EXPECT_EQ(LoadExtended(record->FieldValue(extended)), 1.0L);
-  file.Records().ReleaseRecord(record);
+  record.Release();
   file.Close();
   std::filesystem::remove_all(directory);
 }

@@ -169,9 +169,9 @@ TEST_F(DataFileTest, EmptyRestartsRecordsAndAutoIncrement) {
   TDataFile file(name, true);
   file.Create({}, FieldList({TFieldDefinition::Make("n", TFieldType::Integer)}));
   for (int i = 0; i < 5; ++i) {
-    TRecord* record = file.Records().NewRecord();
+    TPinned<TRecord> record = file.Records().NewRecord();
     record->SetAutoIncrementValue(file.NextAutoIncrement());
-    file.Records().ReleaseRecord(record);
+    record.Release();
   }
   file.Records().WriteModified(false);
   file.WriteHeader(true);
@@ -181,11 +181,11 @@ TEST_F(DataFileTest, EmptyRestartsRecordsAndAutoIncrement) {
   file.Empty();
   EXPECT_EQ(file.GetSize(), file.DefinitionsEnd());
   EXPECT_EQ(file.RecordCount(), 0);
-  TRecord* record = file.Records().NewRecord();
+  TPinned<TRecord> record = file.Records().NewRecord();
   EXPECT_EQ(record->Number(), 1);
   record->Clear(true);
   EXPECT_EQ(record->AutoIncrementValue(), 1);
-  file.Records().ReleaseRecord(record);
+  record.Release();
 }
 
 TEST_F(DataFileTest, EncryptedTableKeepsTextsDefinitionsAndRecordsScrambled) {
@@ -197,9 +197,9 @@ TEST_F(DataFileTest, EncryptedTableKeepsTextsDefinitionsAndRecordsScrambled) {
   {
     TDataFile file(name, true);
     file.Create(properties, FieldList({TFieldDefinition::Make("jmeno", TFieldType::String, 20)}));
-    TRecord* record = file.Records().NewRecord();
+    TPinned<TRecord> record = file.Records().NewRecord();
     StoreStringValue(record->MutableFieldValue(file.Field(0)), 21, "Obsah CD");
-    file.Records().ReleaseRecord(record);
+    record.Release();
     file.Records().WriteModified(false);
     file.WriteHeader(true);
     file.WriteFieldDefinitions();
@@ -217,11 +217,11 @@ TEST_F(DataFileTest, EncryptedTableKeepsTextsDefinitionsAndRecordsScrambled) {
   EXPECT_EQ(file.Password(), "heslo-ktere-je-");
   EXPECT_EQ(file.Description(), "Tajny katalog");
   EXPECT_EQ(file.Field(0).Name(), "jmeno");
-  TRecord* record = file.Records().GetRecord(1);
-  ASSERT_NE(record, nullptr);
+  TPinned<TRecord> record = file.Records().GetRecord(1);
+  ASSERT_TRUE(record);
   EXPECT_EQ(LoadStringValue(record->FieldValue(file.Field(0)), 21), "Obsah CD");
   EXPECT_EQ(LoadLE<int32_t>(record->Bytes() + kRecordNumberAt), 1);
-  file.Records().ReleaseRecord(record);
+  record.Release();
 
   file.UpdateTableProperties("nove", "Jiny popis", 0, 1, 0);
   EXPECT_EQ(file.Password(), "nove");
@@ -285,7 +285,7 @@ TEST(RecordFields, DefinitionsThatDoNotFitTheRecordAreRefused) {
   TDataFile file(testing::UniqueTableName("fields"), true);
   file.Create({}, testing::FieldList({TFieldDefinition::Make("a", TFieldType::Integer),
                                       TFieldDefinition::Make("id", TFieldType::Integer, 0, subtype::AutoIncrement)}));
-  TRecord* record = file.Records().NewRecord();
+  TPinned<TRecord> record = file.Records().NewRecord();
   TFieldDefinition beyond = file.Field(0);
   beyond.SetOffset(12);  // value bytes 13..16 of a 14-byte record
   TFieldDefinition wideAutoIncrement = file.Field(1);
@@ -305,7 +305,7 @@ TEST(RecordFields, DefinitionsThatDoNotFitTheRecordAreRefused) {
   record->SetNull(file.Field(0));
   EXPECT_TRUE(record->IsNull(file.Field(0)));
   EXPECT_EQ(record->FieldValue(file.Field(0)), nullptr);
-  file.Records().ReleaseRecord(record);
+  record.Release();
   file.Close();
   testing::DeleteFile(file.FileName());
 }

@@ -372,15 +372,15 @@ TEST_F(DataTableTest, StrictChangeDetectionLeavesCacheMissesUnlocked) {
   writer.Append(1);
   CatalogueUser reader(Directory());
   reader.Session.StrictChangeDetection = true;
-  TRecord* record = reader.Data().Records().GetRecord(1);
-  ASSERT_NE(record, nullptr);
-  reader.Data().Records().ReleaseRecord(record);
+  TPinned<TRecord> record = reader.Data().Records().GetRecord(1);
+  ASSERT_TRUE(record);
+  record.Release();
   EXPECT_FALSE(reader.Table->HoldsReadLock());
   reader.Session.StrictChangeDetection = false;
   reader.Data().Records().Empty();
   record = reader.Data().Records().GetRecord(1);
-  ASSERT_NE(record, nullptr);
-  reader.Data().Records().ReleaseRecord(record);
+  ASSERT_TRUE(record);
+  record.Release();
   EXPECT_TRUE(reader.Table->HoldsReadLock()) << "a cache miss takes the cursor read lock";
   reader.Table->EndRead();
 }

@@ -9,7 +9,7 @@
 #include "IndexTestSupport.h"
 #include "engine/storage/core/EngineError.h"
 #include "engine/storage/index/IndexKeyForm.h"
-#include "engine/storage/index/IndexReadRestart.h"
+#include "engine/storage/core/TableChangedUnderRead.h"
 #include "engine/storage/index/IndexTree.h"
 
 namespace sklad {
@@ -159,9 +159,7 @@ constexpr int kSlot1 = 14 + 120;
 TEST_P(IndexHeaderCheckTest, DamagedHeadersFailTheCheck) {
   FFile.AddSecondaryIndex(Secondary("ByName", {2}), FFields);
   FFile.AddSecondaryIndex(Secondary("ById", {1}, true), FFields);
-  TPage* page = FFile.NewPage(1);
-  FFile.ReleasePage(page);
-  FFile.FreePage(page);
+  FFile.FreePage(FFile.NewPage(1).Get());
   WriteAndClose();
   const THeaderDamage& damage = GetParam();
   Patch(damage.At, damage.Bytes);
@@ -254,10 +252,10 @@ TEST_F(IndexFileTest, EncryptedFilesStoreHeaderAndPagesScrambled) {
 
 TEST_F(IndexFileTest, EmptyingDropsEveryIndexButKeepsTheDefinitions) {
   FFile.AddSecondaryIndex(Secondary("ById", {1}, true), FFields);
-  TPage* page = FFile.NewPage(1);
+  TPinned<TPage> page = FFile.NewPage(1);
   page->SetType(TPageType::LeafRoot);
   FFile.SetRoot(1, page->Offset);
-  FFile.ReleasePage(page);
+  page.Release();
   FFile.SetRecordCount(5);
   FFile.Empty();
   EXPECT_EQ(FFile.Root(1), 0u);
@@ -269,7 +267,7 @@ TEST_F(IndexFileTest, EmptyingDropsEveryIndexButKeepsTheDefinitions) {
 
 TEST_F(IndexFileTest, PageOffsetsOutsideTheFileAreRefused) {
   for (uint32_t offset : {0u, 100u, 4096u, 8192u}) {
-    EXPECT_EQ(CodeOf([&] { FFile.GetPage(1, offset); }), err::IndexBuffersCorrupt) << offset;
+    EXPECT_EQ(CodeOf([&] { (void)FFile.GetPage(1, offset); }), err::IndexBuffersCorrupt) << offset;
   }
 }
 
@@ -332,7 +330,7 @@ TEST_F(IndexFileOwnerTest, ACacheMissTakesTheReadLockAndRestartsAfterAChange) {
   FOwner.ReadLocks = 0;
   TIndexTree tree(FFile, TIndexFile::kSystemSlot, FOrder);
   FOwner.ChangeFound = true;
-  EXPECT_THROW(tree.KeyCount(), EIndexReadRestart);
+  EXPECT_THROW(tree.KeyCount(), ETableChangedUnderRead);
   EXPECT_EQ(FOwner.ReadLocks, 1);
   FOwner.ChangeFound = false;
   EXPECT_EQ(tree.KeyCount(), 5000u);
@@ -370,14 +368,14 @@ namespace {
 // entries, so a "free" page that holds some is refused before it is cleared and reused.
 TEST_F(IndexFileOwnerTest, AFreeListLeadingIntoALivePageIsRefused) {
   InsertStates(3000);
-  TPage* spare = FFile.NewPage(TIndexFile::kSystemSlot);
-  FFile.FreePage(spare);
+  TPinned<TPage> spare = FFile.NewPage(TIndexFile::kSystemSlot);
+  FFile.FreePage(spare.Get());
   spare->Next = TIndexFile::kPageSize;  // the first page, which holds keys
-  FFile.ReleasePage(spare);
+  spare.Release();
   FFile.WriteModifiedPages();
   FFile.DropPages();
-  FFile.ReleasePage(FFile.NewPage(TIndexFile::kSystemSlot));
-  EXPECT_EQ(CodeOf([&] { FFile.NewPage(TIndexFile::kSystemSlot); }), err::IndexBuffersCorrupt);
+  (void)FFile.NewPage(TIndexFile::kSystemSlot);
+  EXPECT_EQ(CodeOf([&] { (void)FFile.NewPage(TIndexFile::kSystemSlot); }), err::IndexBuffersCorrupt);
   testing::TTreeWalker walker(FFile, TIndexFile::kSystemSlot, FOrder);
   EXPECT_EQ(walker.Walk().size(), 3000u);
 }

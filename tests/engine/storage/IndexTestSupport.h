@@ -105,7 +105,7 @@ class TTreeWalker {
 
  private:
   uint32_t WalkPage(uint32_t offset, size_t level, const uint8_t* expectedFirstKey) {
-    TPage* page = FFile.GetPage(FSlot, offset);
+    TPinned<TPage> page = FFile.GetPage(FSlot, offset);
     if (FLevels.size() <= level) FLevels.resize(level + 1);
     FLevels[level].push_back({offset, page->Previous, page->Next});
     EXPECT_EQ(page->IsRoot(), level == 0) << "page " << offset;
@@ -133,7 +133,7 @@ class TTreeWalker {
         keys += child;
       }
     }
-    FFile.ReleasePage(page);
+    page.Release();
     return keys;
   }
 

@@ -33,7 +33,7 @@ class IndexTreeTest : public ::testing::Test {
     return key;
   }
 
-  TPage* Root() { return FFile.GetPage(kRecordStateSlot, FFile.Root(kRecordStateSlot)); }
+  TPinned<TPage> Root() { return FFile.GetPage(kRecordStateSlot, FFile.Root(kRecordStateSlot)); }
 
   TIndexFile FFile{"TREE.IDX", true};
   TKeyLayout FLayout = TKeyLayout::ForRecordStates();
@@ -44,10 +44,10 @@ class IndexTreeTest : public ::testing::Test {
 
 TEST_F(IndexTreeTest, AFullLeafOfTheRecordStateIndexSplitsInTwo) {
   for (int32_t i = 1; i <= 371; ++i) FTree.InsertKey(StateKey(i).data(), static_cast<uint32_t>(i));
-  TPage* root = Root();
+  TPinned<TPage> root = Root();
   EXPECT_EQ(root->Type(), TPageType::LeafRoot);
   EXPECT_EQ(root->Count(), 371);
-  FFile.ReleasePage(root);
+  root.Release();
 
   FTree.InsertKey(StateKey(372).data(), 372);
   root = Root();
@@ -55,15 +55,15 @@ TEST_F(IndexTreeTest, AFullLeafOfTheRecordStateIndexSplitsInTwo) {
   ASSERT_EQ(root->Count(), 2);
   EXPECT_EQ(root->SubtreeCount(0), 186u);
   EXPECT_EQ(root->SubtreeCount(1), 186u);
-  TPage* left = FFile.GetPage(kRecordStateSlot, root->Value(0));
-  TPage* right = FFile.GetPage(kRecordStateSlot, root->Value(1));
+  TPinned<TPage> left = FFile.GetPage(kRecordStateSlot, root->Value(0));
+  TPinned<TPage> right = FFile.GetPage(kRecordStateSlot, root->Value(1));
   EXPECT_EQ(left->Type(), TPageType::Leaf);
   EXPECT_EQ(left->Next, right->Offset);
   EXPECT_EQ(right->Previous, left->Offset);
   EXPECT_EQ(0, std::memcmp(root->Key(1), right->Key(0), kRecordStateKeyLength));
-  FFile.ReleasePage(left);
-  FFile.ReleasePage(right);
-  FFile.ReleasePage(root);
+  left.Release();
+  right.Release();
+  root.Release();
   testing::TTreeWalker walker(FFile, kRecordStateSlot, FOrder);
   EXPECT_EQ(walker.Walk().size(), 372u);
 }
@@ -91,11 +91,11 @@ TEST_F(IndexTreeTest, AnOddPageKeepsTheLargerHalf) {
     layout.BuildKey(record.Bytes(), key.data());
     tree.InsertKey(key.data(), static_cast<uint32_t>(i + 1));
   }
-  TPage* root = FFile.GetPage(slot, FFile.Root(slot));
+  TPinned<TPage> root = FFile.GetPage(slot, FFile.Root(slot));
   ASSERT_EQ(root->Count(), 2);
   EXPECT_EQ(root->SubtreeCount(0), 5u);
   EXPECT_EQ(root->SubtreeCount(1), 4u);
-  FFile.ReleasePage(root);
+  root.Release();
 }
 
 TEST_F(IndexTreeTest, DeletingTheOnlyKeyEmptiesTheRootAndTheFreedPageIsReused) {
@@ -117,10 +117,10 @@ TEST_F(IndexTreeTest, ShrinkingToOneLeafFreesEveryOtherPage) {
   for (int32_t i = 1; i <= 2000; ++i) FTree.InsertKey(StateKey(i).data(), static_cast<uint32_t>(i));
   const uint32_t fileEnd = FFile.NextPageOffset();
   for (int32_t i = 1; i <= 1990; ++i) FTree.DeleteKey(StateKey(i).data());
-  TPage* root = Root();
+  TPinned<TPage> root = Root();
   EXPECT_EQ(root->Type(), TPageType::LeafRoot);
   EXPECT_EQ(root->Count(), 10);
-  FFile.ReleasePage(root);
+  root.Release();
   // Growing again takes pages from the free list before the file grows.
   for (int32_t i = 1; i <= 1990; ++i) FTree.InsertKey(StateKey(i).data(), static_cast<uint32_t>(i));
   EXPECT_EQ(FFile.NextPageOffset(), fileEnd);

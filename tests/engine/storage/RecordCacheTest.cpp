@@ -40,9 +40,9 @@ class RecordCacheTest : public ::testing::Test {
     File = std::make_unique<TDataFile>(Name, true, &Owner);
     File->Create({}, FieldsForRecordSize(recordSize));
     for (int i = 1; i <= count; ++i) {
-      TRecord* record = Cache().GetRecord(i);
+      TPinned<TRecord> record = Cache().GetRecord(i);
       record->SetAutoIncrementValue(100 + i);
-      Cache().ReleaseRecord(record);
+      record.Release();
     }
     Cache().WriteModified(false);
     File->WriteHeader(true);
@@ -61,26 +61,26 @@ class RecordCacheTest : public ::testing::Test {
 
   // Gets, reads the auto-increment value and releases.
   int32_t ValueOf(int32_t number, const TReadAhead& readAhead = {}, std::span<const int32_t> upcoming = {}) {
-    TRecord* record = Cache().GetRecord(number, readAhead, upcoming);
-    EXPECT_NE(record, nullptr);
+    TPinned<TRecord> record = Cache().GetRecord(number, readAhead, upcoming);
+    EXPECT_TRUE(record);
     const int32_t value = record ? record->AutoIncrementValue() : -1;
-    Cache().ReleaseRecord(record);
+    record.Release();
     return value;
   }
 
   void Free(int32_t number) {
-    TRecord* record = Cache().GetRecord(number);
+    TPinned<TRecord> record = Cache().GetRecord(number);
     Cache().FreeRecord(*record);
-    Cache().ReleaseRecord(record);
+    record.Release();
   }
 
   int32_t Insert() {
-    TRecord* record = Cache().NewRecord();
+    TPinned<TRecord> record = Cache().NewRecord();
     const int32_t number = record->Number();
     EXPECT_EQ(record->State(), kRecordActive);
     EXPECT_EQ(LoadLE<int32_t>(record->Bytes() + kRecordNumberAt), number);
     record->SetAutoIncrementValue(File->NextAutoIncrement());
-    Cache().ReleaseRecord(record);
+    record.Release();
     return number;
   }
 
@@ -107,11 +107,11 @@ TEST_F(RecordCacheTest, RecordsSurviveCloseAndReopenWithTheirOwnNumbers) {
   Reopen();
   EXPECT_EQ(File->RecordCount(), 50);
   for (int i = 1; i <= 50; ++i) {
-    TRecord* record = Cache().GetRecord(i, {true});
-    ASSERT_NE(record, nullptr);
+    TPinned<TRecord> record = Cache().GetRecord(i, {true});
+    ASSERT_TRUE(record);
     EXPECT_EQ(record->AutoIncrementValue(), 100 + i);
     EXPECT_EQ(LoadLE<int32_t>(record->Bytes() + kRecordNumberAt), i);
-    Cache().ReleaseRecord(record);
+    record.Release();
   }
   EXPECT_EQ(Cache().Statistics().Reads, 1);  // one read-ahead brought all 50
 }
@@ -122,10 +122,10 @@ TEST_F(RecordCacheTest, FreedRecordsChainAndAreReusedLastFreedFirst) {
   Free(7);
   EXPECT_EQ(File->FirstFreeRecord(), 7);
   Reopen();
-  TRecord* seven = Cache().GetRecord(7);
+  TPinned<TRecord> seven = Cache().GetRecord(7);
   EXPECT_EQ(seven->State(), kRecordDeleted);
   EXPECT_EQ(seven->FreeLink(), 3);
-  Cache().ReleaseRecord(seven);
+  seven.Release();
   EXPECT_EQ(Insert(), 7);
   EXPECT_EQ(File->FirstFreeRecord(), 3);
   EXPECT_EQ(Insert(), 3);
@@ -146,9 +146,9 @@ TEST_F(RecordCacheTest, TablesWithoutPrimaryKeyAppendAndKeepTheirFreeList) {
   EXPECT_EQ(Insert(), 11);
   EXPECT_EQ(Insert(), 12);
   EXPECT_EQ(File->FirstFreeRecord(), 7);  // appending does not drop the deleted slot
-  TRecord* seven = Cache().GetRecord(7);
+  TPinned<TRecord> seven = Cache().GetRecord(7);
   EXPECT_EQ(seven->State(), kRecordDeleted);
-  Cache().ReleaseRecord(seven);
+  seven.Release();
 }
 
 TEST_F(RecordCacheTest, DamagedFreeListNeverHandsOutALiveRecord) {
@@ -166,10 +166,10 @@ TEST_F(RecordCacheTest, DamagedFreeListNeverHandsOutALiveRecord) {
     SCOPED_TRACE(c.what);
     MakeTable(10);
     if (c.linkOfFive >= 0 || c.linkOfFive < -1) {
-      TRecord* five = Cache().GetRecord(5);
+      TPinned<TRecord> five = Cache().GetRecord(5);
       five->SetState(kRecordDeleted);
       five->SetFreeLink(c.linkOfFive);
-      Cache().ReleaseRecord(five);
+      five.Release();
     }
     File->Records().WriteModified(false);
     // Set the header's first free record the way a damaged file would have it.
@@ -249,26 +249,28 @@ TEST_F(RecordCacheTest, MissesTakeTheTableReadLockAndRestartWhenItFoundAChange) 
   EXPECT_EQ(Cache().Statistics().Hits, 1);
 
   Owner.ReportChange = true;
-  EXPECT_EQ(Cache().GetRecord(3), nullptr);
+  EXPECT_THROW((void)Cache().GetRecord(3), ETableChangedUnderRead);
+  // Under the write lock no other user can change the table: such a report is damage.
+  EXPECT_EQ(EngineErrorCode([&] { (void)Cache().GetRecordForWrite(3); }), err::RecordBuffersCorrupt);
   Owner.Strict = true;  // with strict change detection the cursor runs the protocol itself
   EXPECT_EQ(ValueOf(3), 103);
-  EXPECT_EQ(Owner.ReadLocks, 2);
+  EXPECT_EQ(Owner.ReadLocks, 3);
 }
 
 TEST_F(RecordCacheTest, ModifiedRecordsAreWrittenInRunsOfConsecutiveNumbers) {
   MakeTable(10);
   Reopen();
   for (int number : {2, 3, 4, 8, 10}) {
-    TRecord* record = Cache().GetRecord(number);
+    TPinned<TRecord> record = Cache().GetRecord(number);
     record->SetAutoIncrementValue(number * 1000);
-    Cache().ReleaseRecord(record);
+    record.Release();
   }
-  TRecord* pinned = Cache().GetRecord(9);
+  TPinned<TRecord> pinned = Cache().GetRecord(9);
   pinned->SetAutoIncrementValue(9000);
   EXPECT_TRUE(Cache().WriteModified(false));
   EXPECT_EQ(Cache().Statistics().Writes, 3);  // 2..4, 8, 10; the pinned 9 waits
   EXPECT_FALSE(Cache().WriteModified(false));
-  Cache().ReleaseRecord(pinned);
+  pinned.Release();
   EXPECT_TRUE(Cache().WriteModified(false));
   Reopen();
   for (int number : {2, 3, 4, 8, 9, 10}) EXPECT_EQ(ValueOf(number), number * 1000);
@@ -285,19 +287,19 @@ TEST_F(RecordCacheTest, LeastRecentlyUsedUnpinnedRecordsMakeRoom) {
   EXPECT_EQ(Cache().Cached(2), nullptr);
   EXPECT_NE(Cache().Cached(1), nullptr);
 
-  TRecord* modified = Cache().GetRecord(4);  // evicts 1
+  TPinned<TRecord> modified = Cache().GetRecord(4);  // evicts 1
   modified->SetAutoIncrementValue(4000);
-  Cache().ReleaseRecord(modified);
-  TRecord* pinned = Cache().GetRecord(5);  // evicts 3; 4 is modified
+  modified.Release();
+  TPinned<TRecord> pinned = Cache().GetRecord(5);  // evicts 3; 4 is modified
   EXPECT_EQ(Cache().Cached(3), nullptr);
   // Only the modified 4 is left to make room: it is written first.
   EXPECT_EQ(ValueOf(6), 106);
   EXPECT_EQ(Cache().Statistics().Writes, 1);
   EXPECT_NE(Cache().Cached(5), nullptr);
-  TRecord* alsoPinned = Cache().GetRecord(6);
+  TPinned<TRecord> alsoPinned = Cache().GetRecord(6);
   EXPECT_EQ(EngineErrorCode([&] { (void)Cache().GetRecord(1); }), err::RecordBuffersCorrupt);
-  Cache().ReleaseRecord(alsoPinned);
-  Cache().ReleaseRecord(pinned);
+  alsoPinned.Release();
+  pinned.Release();
   Reopen();
   EXPECT_EQ(ValueOf(4), 4000);
 }
@@ -324,21 +326,21 @@ TEST_F(RecordCacheTest, ModifiedRecordsAWriteCannotReachNeverStopAnEviction) {
     Owner.TransactionQuestionLimit = 100000;
     // Records 2..readAhead, modified, are the least recently used; the forward read from record 1
     // covers all of them.
-    std::vector<TRecord*> held;
+    std::vector<TPinned<TRecord>> held;
     for (int n = 2; n <= readAhead; ++n) {
-      TRecord* record = Cache().GetRecord(n);
+      TPinned<TRecord> record = Cache().GetRecord(n);
       record->SetAutoIncrementValue(n * 1000);
       if (c.pinned)
-        held.push_back(record);
+        held.push_back(std::move(record));
       else
-        Cache().ReleaseRecord(record);
+        record.Release();
     }
     for (int n = 100; Cache().Count() < capacity; ++n) EXPECT_EQ(ValueOf(n), 100 + n);
 
     EXPECT_EQ(ValueOf(1, {c.readAhead}), 101);  // record 1 needs room: the clean 100 gives it
     EXPECT_EQ(Cache().Count(), capacity);
     EXPECT_EQ(Cache().Cached(100), nullptr);
-    for (TRecord* record : held) Cache().ReleaseRecord(record);
+    held.clear();
     Owner.TransactionQuestionLimit = 0;
     Reopen();
     for (int n = 2; n <= readAhead; ++n) EXPECT_EQ(ValueOf(n), n * 1000) << n;
@@ -351,9 +353,9 @@ TEST_F(RecordCacheTest, TransactionsGrowTheCacheInsteadOfWriting) {
   MakeTable(0, 100);
   Owner.Transaction = true;
   for (int i = 1; i <= 2000; ++i) {
-    TRecord* record = Cache().GetRecord(i);
+    TPinned<TRecord> record = Cache().GetRecord(i);
     record->SetAutoIncrementValue(i);
-    Cache().ReleaseRecord(record);
+    record.Release();
   }
   EXPECT_EQ(Cache().Count(), 2000);
   EXPECT_GE(Cache().Capacity(), 2000);
@@ -374,10 +376,10 @@ TEST_F(RecordCacheTest, TransactionsGrowTheCacheInsteadOfWriting) {
 TEST_F(RecordCacheTest, AppendingAndTheLimitsOfRecordNumbers) {
   MakeTable(3);
   EXPECT_EQ(File->NextRecordNumber(), 4);
-  TRecord* appended = Cache().GetRecord(4);
+  TPinned<TRecord> appended = Cache().GetRecord(4);
   EXPECT_EQ(File->NextRecordNumber(), 5);
   EXPECT_TRUE(File->Header().Modified());
-  Cache().ReleaseRecord(appended);
+  appended.Release();
   EXPECT_EQ(EngineErrorCode([&] { (void)Cache().GetRecord(0); }), err::RecordBuffersCorrupt);
   EXPECT_EQ(EngineErrorCode([&] { (void)Cache().GetRecord(6); }), err::RecordBuffersCorrupt);
   Reopen();  // the appended slot reached the file even though nothing was stored in it
@@ -402,7 +404,7 @@ TEST_F(RecordCacheTest, FullTablesRefuseAppends) {
     File->WriteAt(0, header.data(), TDataFileHeader::kSize);
     File->ReadHeader();
     EXPECT_EQ(File->RecordOffset(c.nextRecordNumber), File->DefinitionsEnd() + int64_t{c.nextRecordNumber - 1} * c.recordSize);
-    const int code = EngineErrorCode([&] { Cache().ReleaseRecord(Cache().GetRecord(c.nextRecordNumber)); });
+    const int code = EngineErrorCode([&] { (void)Cache().GetRecord(c.nextRecordNumber); });
     EXPECT_EQ(code, c.full ? err::TableFull : 0);
     Cache().Empty();  // drop the slot instead of writing it far out
     File.reset();

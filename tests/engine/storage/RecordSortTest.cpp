@@ -56,18 +56,18 @@ class SortTable {
   const TFieldDefinition& Field(int index) const { return File.Field(index); }
 
   int32_t Append(const std::function<void(TRecord&)>& fill) {
-    TRecord* record = File.Records().NewRecord();
+    TPinned<TRecord> record = File.Records().NewRecord();
     record->SetAutoIncrementValue(File.NextAutoIncrement());
     fill(*record);
     const int32_t number = record->Number();
-    File.Records().ReleaseRecord(record);
+    record.Release();
     return number;
   }
 
   void Delete(int32_t number) {
-    TRecord* record = File.Records().GetRecord(number);
+    TPinned<TRecord> record = File.Records().GetRecord(number);
     File.Records().FreeRecord(*record);
-    File.Records().ReleaseRecord(record);
+    record.Release();
   }
 
   // Sorts by the listed field positions (a negative position -p - 1 sorts field p descending).
@@ -95,9 +95,9 @@ class SortTable {
   std::vector<Bytes> Records() {
     std::vector<Bytes> records;
     for (int32_t number = 1; number < File.NextRecordNumber(); ++number) {
-      TRecord* record = File.Records().GetRecord(number);
+      TPinned<TRecord> record = File.Records().GetRecord(number);
       records.emplace_back(record->Bytes(), record->Bytes() + record->Size());
-      File.Records().ReleaseRecord(record);
+      record.Release();
     }
     return records;
   }
@@ -107,10 +107,10 @@ class SortTable {
     const TFieldDefinition& field = File.Field(position);
     std::vector<Bytes> values;
     for (int32_t number = 1; number < File.NextRecordNumber(); ++number) {
-      TRecord* record = File.Records().GetRecord(number);
+      TPinned<TRecord> record = File.Records().GetRecord(number);
       const uint8_t* value = record->FieldValue(field);
       values.push_back(value ? Bytes(value, value + field.StoredSize()) : Bytes{});
-      File.Records().ReleaseRecord(record);
+      record.Release();
     }
     return values;
   }
@@ -468,9 +468,9 @@ TEST_F(RecordSortTest, InMemoryTablesSortThroughInMemoryRunFiles) {
   TDataFile file(testing::UniqueTableName("SORTMEM"), true);
   file.Create({}, testing::FieldList({TFieldDefinition::Make("V", TFieldType::Integer)}));
   for (int i = 0; i < 200; ++i) {
-    TRecord* record = file.Records().NewRecord();
+    TPinned<TRecord> record = file.Records().NewRecord();
     SetInteger(*record, file.Field(0), 200 - i);
-    file.Records().ReleaseRecord(record);
+    record.Release();
   }
   file.Records().WriteModified(false);
   file.Records().Empty();
@@ -488,9 +488,9 @@ TEST_F(RecordSortTest, InMemoryTablesSortThroughInMemoryRunFiles) {
   EXPECT_GT(runFiles, 1);
   for (int n = 0; n < 100; ++n)
     EXPECT_FALSE(TFileHandler(ThreadNamePrefix() + std::to_string(n) + ".TMP", true).Exists());
-  TRecord* first = file.Records().GetRecord(1);
+  TPinned<TRecord> first = file.Records().GetRecord(1);
   EXPECT_EQ(IntegerOf(*first, file.Field(0)), 1);
-  file.Records().ReleaseRecord(first);
+  first.Release();
   file.Close();
 }
 

@@ -68,10 +68,10 @@ class CatalogueUser {
   // Appends a record under the write lock.
   int32_t Append(int32_t id) {
     Table->BeginWrite();
-    TRecord* record = Data().Records().NewRecord();
+    TPinned<TRecord> record = Data().Records().NewRecord();
     const int32_t number = record->Number();
     Fill(*record, id, 0);
-    Data().Records().ReleaseRecord(record);
+    record.Release();
     Table->Index().IncrementRecordCount();
     Table->ChangesMade(true, true, false);
     Table->EndWrite();
@@ -81,9 +81,9 @@ class CatalogueUser {
   // Rewrites a record's name and checksum under the write lock.
   void Rewrite(int32_t number, int32_t id, int32_t version) {
     Table->BeginWrite();
-    TRecord* record = Data().Records().GetRecord(number);
+    TPinned<TRecord> record = Data().Records().GetRecord(number);
     Fill(*record, id, version);
-    Data().Records().ReleaseRecord(record);
+    record.Release();
     Table->ChangesMade(true, false, false);
     Table->EndWrite();
   }
@@ -93,15 +93,17 @@ class CatalogueUser {
   bool ReadSound(int32_t number, int32_t* id = nullptr) {
     for (;;) {
       Table->BeginRead();
-      TRecord* record = Data().Records().GetRecord(number);
-      if (record == nullptr) {
+      TPinned<TRecord> record;
+      try {
+        record = Data().Records().GetRecord(number);
+      } catch (const ETableChangedUnderRead&) {
         Table->EndRead();
         continue;
       }
       const int32_t storedId = LoadLE<int32_t>(record->FieldValue(Field(0)));
       const int32_t sum = LoadLE<int32_t>(record->FieldValue(Field(1)));
       const std::string name = LoadStringValue(record->FieldValue(Field(2)), Field(2).StoredSize());
-      Data().Records().ReleaseRecord(record);
+      record.Release();
       Table->EndRead();
       if (id != nullptr) *id = storedId;
       return sum == ChecksumOf(storedId, name);
@@ -119,7 +121,7 @@ class CatalogueUser {
   // Writes the memo of a record under the write lock with a new BLOB identifier.
   void WriteMemo(int32_t number, const std::vector<uint8_t>& text) {
     Table->BeginWrite();
-    TRecord* record = Data().Records().GetRecord(number);
+    TPinned<TRecord> record = Data().Records().GetRecord(number);
     uint8_t* field = record->MutableFieldValue(Field(3));
     TBlobBuffer buffer;
     buffer.FirstBlock = LoadLE<uint32_t>(field);
@@ -129,7 +131,7 @@ class CatalogueUser {
     WriteBlobValue(Table->Blob(), buffer);
     StoreLE(field, buffer.FirstBlock);
     StoreLE(field + 4, buffer.BlobId);
-    Data().Records().ReleaseRecord(record);
+    record.Release();
     Table->ChangesMade(true, false, true);
     Table->EndWrite();
   }
@@ -137,8 +139,10 @@ class CatalogueUser {
   std::vector<uint8_t> ReadMemo(int32_t number) {
     for (;;) {
       Table->BeginRead();
-      TRecord* record = Data().Records().GetRecord(number);
-      if (record == nullptr) {
+      TPinned<TRecord> record;
+      try {
+        record = Data().Records().GetRecord(number);
+      } catch (const ETableChangedUnderRead&) {
         Table->EndRead();
         continue;
       }
@@ -147,7 +151,7 @@ class CatalogueUser {
         buffer.FirstBlock = LoadLE<uint32_t>(field);
         buffer.BlobId = LoadLE<int32_t>(field + 4);
       }
-      Data().Records().ReleaseRecord(record);
+      record.Release();
       ReadBlobValue(Table->Blob(), buffer);
       Table->EndRead();
       return buffer.Bytes;
