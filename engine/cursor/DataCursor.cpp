@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "DataCursorReading.h"
+#include "TableMaintenance.h"
 #include "engine/storage/table/DataDirectory.h"
 #include "engine/storage/table/DataSession.h"
 #include "engine/storage/table/DataTable.h"
@@ -105,7 +106,7 @@ void TDataCursor::Open() {
     RequestPassword();
     LoadFieldDefinitions();
     FCollationOrder = LanguageCharMaps().CharacterMap(FTable->Data().Language(), FTable->Data().Sort());
-    RepairRecreatedIndex();
+    TTableMaintenance(*this).RepairRecreatedIndex();
     SnapshotCounters();
     FCurrentRecord.assign(static_cast<size_t>(FRecordSize), 0);
     FPosition = 1;
@@ -138,7 +139,7 @@ void TDataCursor::SnapshotCounters() {
 
 void TDataCursor::Close() {
   if (!FActive) return;
-  FBlobBuffers.Clear();
+  FBlobs.Free(true);
   FFilters.Clear();
   FBitmapNavigation = false;
   FVisibleBitmap->SetSize(0);
@@ -320,5 +321,37 @@ int TDataCursor::SyncToCursor(TDataCursor& other) {
     return status;
   });
 }
+
+void TDataCursor::RestartAfterDefinitionChange(int index) {
+  Reading([&] {
+    ClearRange();
+    SwitchIndex(index);
+    RecountBody();
+    return 0;
+  });
+  First();
+}
+
+// ---- Table maintenance, done by TTableMaintenance ----
+
+void TDataCursor::CreateTable(TTableDefinition definition, bool overwrite) {
+  TTableMaintenance(*this).CreateTable(std::move(definition), overwrite);
+}
+void TDataCursor::DeleteTable() { TTableMaintenance(*this).DeleteTable(); }
+void TDataCursor::RenameTable(std::string_view newName) { TTableMaintenance(*this).RenameTable(newName); }
+TDataFileHeader TDataCursor::ReadTableHeader() const {
+  return TTableMaintenance::ReadTableHeader(*this);
+}
+void TDataCursor::EmptyTable() { TTableMaintenance(*this).EmptyTable(); }
+void TDataCursor::Restructure(TTableDefinition definition, int64_t lastAutoIncrement, bool keepBackup) {
+  TTableMaintenance(*this).Restructure(std::move(definition), lastAutoIncrement, keepBackup);
+}
+void TDataCursor::AddIndex(const TIndexDefinition& definition) { TTableMaintenance(*this).AddIndex(definition); }
+void TDataCursor::DeleteIndex(std::string_view name) { TTableMaintenance(*this).DeleteIndex(name); }
+void TDataCursor::DeleteIndexByNumber(int number, bool allowPrimary) {
+  TTableMaintenance(*this).DeleteIndexByNumber(number, allowPrimary);
+}
+void TDataCursor::RebuildRecordStateIndex() { TTableMaintenance(*this).RebuildRecordStateIndex(); }
+int32_t TDataCursor::SortTable(TSortRequest request) { return TTableMaintenance(*this).SortTable(std::move(request)); }
 
 }  // namespace sklad

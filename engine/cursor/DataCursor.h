@@ -1,7 +1,7 @@
-// TDataCursor: the engine's cursor over one table — opening and sharing the table object,
-// natural or index order, the live-records, range, filter and visible bitmaps, navigation with
-// record numbers, counts and bookmarks, keys and ranges, BLOB values opened in memory, and the
-// resynchronisation every operation starts with.
+// TDataCursor: the engine's cursor over one table, and the face of its parts — opening and sharing
+// the table object, natural or index order, the bitmaps, navigation with record numbers, counts and
+// bookmarks, ranges, filters and the resynchronisation every operation starts with; keys
+// (TIndexKeys), open BLOB values (TCursorBlobs) and table maintenance (TTableMaintenance) forward.
 #pragma once
 
 #include <cstdint>
@@ -11,13 +11,13 @@
 #include <string_view>
 #include <vector>
 
+#include "CursorBlobs.h"
 #include "CursorColumns.h"
 #include "CursorIndex.h"
+#include "IndexKeys.h"
 #include "Filter.h"
 #include "RecordsBitmap.h"
-#include "TableDefinitionCheck.h"
 #include "engine/expression/ExpToken.h"
-#include "engine/storage/blob/BlobBuffer.h"
 #include "engine/storage/data/DataFileHeader.h"
 #include "engine/storage/table/DataTable.h"
 #include "engine/storage/language/LanguageCharMaps.h"
@@ -155,24 +155,19 @@ class TDataCursor {
   // SQL planner's) a part below the root that matches over 90% of the records counts as 0.
   uint8_t FilterOptimizationLevel(TOperator parent, TExpToken& node, bool countRule);
 
-  // ---- BLOB access (DataCursorBlobs.cpp) ----
-  // Results are engine error codes, 0 for success. While open, the record holds a negative
-  // handle in place of the value's first block offset.
-  static constexpr int kMaxOpenBlobs = 64;
-  static constexpr uint8_t kBlobRead = 1;
-  static constexpr uint8_t kBlobWrite = 2;
-  // closeTag 0: a dataset stream's value; 1: opened by the engine.
+  // ---- BLOB access: forwards to the cursor's BLOB part (CursorBlobs.h), which says what each does ----
+  static constexpr int kMaxOpenBlobs = TCursorBlobs::kMaxOpen;
+  static constexpr uint8_t kBlobRead = TCursorBlobs::kRead;
+  static constexpr uint8_t kBlobWrite = TCursorBlobs::kWrite;
+  // Over the fields the cursor shows (DataCursorOwnFields.cpp).
   int OpenBlob(int fieldNo, uint8_t* record, int closeTag, uint8_t mode);
-  // 0, or 8711 when fewer than wanted bytes remain (count says how many were copied).
   int ReadBlob(int fieldNo, const uint8_t* record, int32_t& count, int32_t wanted, uint8_t* dest, int32_t offset);
   int WriteBlob(int fieldNo, const uint8_t* record, int32_t count, const uint8_t* source, int32_t offset);
   int TruncateBlob(int fieldNo, const uint8_t* record, int32_t newLength);
   int GetBlobSize(int fieldNo, const uint8_t* record, int32_t& length);
   int CloseBlob(int fieldNo, uint8_t* record, int closeTag);
-  bool IsOpenBlob(int32_t handle) const { return FindBlob(handle) != nullptr; }
-  // all: every open value; otherwise those opened by the engine (close tag 1).
-  void FreeBlobBuffers(bool all);
-  // The same over the table's own field numbers, whatever definitions the cursor shows.
+  // The same over the table's own field numbers, whatever definitions the cursor shows
+  // (DataCursorBlobs.cpp); opening and reading a whole value run in the cursor's read bracket.
   int OpenTableBlob(int fieldNo, uint8_t* record, int closeTag, uint8_t mode);
   int ReadTableBlob(int fieldNo, const uint8_t* record, int32_t& count, int32_t wanted, uint8_t* dest,
                     int32_t offset);
@@ -180,17 +175,14 @@ class TDataCursor {
   int TruncateTableBlob(int fieldNo, const uint8_t* record, int32_t newLength);
   int GetTableBlobSize(int fieldNo, const uint8_t* record, int32_t& length);
   int CloseTableBlob(int fieldNo, uint8_t* record, int closeTag);
-  // The whole value of a BLOB field (the table's field number) of a record buffer, read through a
-  // buffer the engine opens and closes on a copy of the record; raises the access's error code.
   std::vector<uint8_t> ReadWholeTableBlob(int fieldNo, const uint8_t* record);
-  int OpenBlobCount() const { return FBlobBuffers.Count(); }
-  // The BLOB steps of posting a record, under the table's write lock: new identifiers for the
-  // modified values, their chains written (or freed when empty), every open value's first block
-  // offset back into the record, and the engine's buffers freed. Answers whether any value was
-  // written.
-  bool PostBlobs(uint8_t* record);
+  bool IsOpenBlob(int32_t handle) const { return FBlobs.Find(handle) != nullptr; }
+  void FreeBlobBuffers(bool all) { FBlobs.Free(all); }
+  int OpenBlobCount() const { return FBlobs.Count(); }
+  bool PostBlobs(uint8_t* record) { return FBlobs.Post(record); }
   // Before a delete: every BLOB value of the record opened and emptied, so posting frees it.
   void EmptyAllBlobs(uint8_t* record);
+
   // ---- Keys, ranges and key search ----
   // Keys of the current index (KeyLength bytes, buffers of kMaxKeyLength); in natural order
   // the key is empty and searches and ranges do nothing.
@@ -201,18 +193,13 @@ class TDataCursor {
   void BuildRecordStateKey(const uint8_t* record, uint8_t* key) const;
   // Sign of a - b over at most length bytes in the current index's order.
   int CompareKeys(const uint8_t* a, const uint8_t* b, int length) const;
-  // Bytes from `from` to the key length become the lowest (highest) byte values: the lowest
-  // (highest) collation character in string values of a table with a language, 0 (255) in
-  // presence bytes and every other value.
+  // The fills and whole keys of TIndexKeys (IndexKeys.h) over the current index.
   void FillLow(uint8_t* key, int from) const;
   void FillHigh(uint8_t* key, int from) const;
-  // Whole keys below (above) every key: presence bytes 0 (1) and values as the fills.
   void LowestKey(uint8_t* key) const;
   void HighestKey(uint8_t* key) const;
-  // The first n bytes as one big-endian number plus (minus) one; answers false and leaves the
-  // bytes alone when they are all 255 (all 0).
-  static bool IncrementKey(uint8_t* key, int n);
-  static bool DecrementKey(uint8_t* key, int n);
+  static bool IncrementKey(uint8_t* key, int n) { return TIndexKeys::Increment(key, n); }
+  static bool DecrementKey(uint8_t* key, int n) { return TIndexKeys::Decrement(key, n); }
   // Whether an equal key is in the current index; UniqueViolation: and the index is unique.
   bool KeyExists(const uint8_t* key);
   bool UniqueViolation(const uint8_t* key);
@@ -271,28 +258,18 @@ class TDataCursor {
   void LockRecord(int32_t recordNumber);
   void UnlockRecord(int32_t recordNumber);
 
-  // ---- Table definition (DataCursorTables.cpp, DataCursorRestructure.cpp) ----
-  // On a closed cursor (10031 when open), for the table the cursor names, on disk or in memory
-  // as the cursor is set. CreateTable checks the definition before any file is made; an existing
-  // table is replaced only with overwrite, else 13060.
+  // ---- Table maintenance: one-line forwards to TTableMaintenance, which says what each does ----
   void CreateTable(TTableDefinition definition, bool overwrite);
   void DeleteTable();
   void RenameTable(std::string_view newName);
-  // The data file's header, read without opening the table.
   TDataFileHeader ReadTableHeader() const;
-  // On an open cursor held exclusively (10253) and not read-only (11013). Empties the table's
-  // files down to their definitions: no records, record numbers and auto-increment values start
-  // again at 1; the cursor goes to the beginning.
   void EmptyTable();
-  // The table rebuilt with a new definition. A field takes the values of the old field whose
-  // number it carries (0: a new field, given its default), converted as the expression
-  // language's casts convert; a value that cannot be converted, or a BLOB for a field that is
-  // none, is left out (the field keeps its default, null without one), and a record the new
-  // table refuses (a duplicate key, a limit) is left out. A last auto-increment value of -1
-  // keeps the table's. The cursor is opened afresh (own field definitions, filters and a range
-  // go) and left open on the new table. Any failure leaves the old table as it was. With
-  // keepBackup a table that was rebuilt keeps its old files as ".DBK", ".IBK" and ".BBK" files.
   void Restructure(TTableDefinition definition, int64_t lastAutoIncrement = -1, bool keepBackup = false);
+  void AddIndex(const TIndexDefinition& definition);
+  void DeleteIndex(std::string_view name);
+  void DeleteIndexByNumber(int number, bool allowPrimary);
+  void RebuildRecordStateIndex();
+  int32_t SortTable(TSortRequest request);
 
   // ---- Own field definitions and computed fields (DataCursorOwnFields.cpp) ----
   // One field the cursor shows in place of the table's: a stored field of the table under the
@@ -321,34 +298,33 @@ class TDataCursor {
   bool GetTableField(int fieldNo, const uint8_t* record, uint8_t* dest) const;
   void PutTableField(int fieldNo, uint8_t* record, const uint8_t* value) const;
 
-  // ---- Index definition and the table sort (DataCursorIndexes.cpp, DataCursorSort.cpp) ----
-  // Each needs an open cursor holding its table exclusively (10253) and not read-only (11013),
-  // and leaves the cursor at the beginning.
-  // Adds an index (a definition without a name is the primary index) and builds it from the
-  // records. A new unique index keeps the first record of every key: the later ones are deleted
-  // from the table, BLOB values included. The cursor keeps its current index.
-  void AddIndex(const TIndexDefinition& definition);
-  // Removes an index (the primary one by the empty name) with its pages and selects index 0.
-  // 10022 for a name no index has.
-  void DeleteIndex(std::string_view name);
-  // 0 removes the primary index, only when allowPrimary (10055 otherwise); 10022 for a number
-  // beyond the secondary indexes.
-  void DeleteIndexByNumber(int number, bool allowPrimary);
-  // Makes the record-state index afresh from the records and recounts the active ones; the table
-  // has no primary key afterwards. Open does this itself when the index file had to be created.
-  void RebuildRecordStateIndex();
-  // Sorts a table without any index through the record sort and builds its record-state index
-  // for the new record numbers; a table with an index is left as it is. The run files go to the
-  // session's temporary directory (the request's RunDirectory is ignored). Answers the number
-  // of active records afterwards.
-  int32_t SortTable(TSortRequest request);
-
   // ---- Records a definition change would leave out ----
   // Off by default: a restructure leaves out the records the new table refuses and a new unique
   // index deletes the later records of a key. On, such a change fails instead with the refusal
   // (the duplicate key, the missing required value, ...) and the table stays as it was.
   void SetRefuseRecordLoss(bool value) { FRefuseRecordLoss = value; }
   bool RefuseRecordLoss() const { return FRefuseRecordLoss; }
+
+  // ---- What the services that change the table through the cursor build on ----
+  TDataDirectory& Directory() const { return FDirectory; }
+  bool InMemory() const { return FInMemory; }
+  // The table's own field definitions, whatever the cursor shows.
+  const TSystemList<TFieldDefinition>& TableFields() const { return FFields; }
+  // Raises 10031 on an open cursor.
+  void CheckClosed() const;
+  // Runs a change between the table's write lock (taken with BeginWrite: 11013 through a
+  // read-only cursor, the cursor resynchronised after another user's change) and EndWrite
+  // (DataCursorWriting.h).
+  template <class TBody>
+  void Writing(TBody&& body);
+  // Hands the changed files to the table and takes its new counters as this cursor's own.
+  void CommitChange(bool dataChanged, bool blobsWritten, bool keysChanged);
+  // Takes a stored record out of every key index but exceptSlot (-1: none), marks it deleted in
+  // the record-state index, frees its BLOB values and its slot. Answers whether BLOB blocks were
+  // freed.
+  bool RemoveStoredRecord(TRecord& stored, int32_t number, int exceptSlot);
+  // After a change of definitions: no range, the index selected afresh, recounted, at the start.
+  void RestartAfterDefinitionChange(int index);
 
  private:
   friend class TFilter;
@@ -358,7 +334,6 @@ class TDataCursor {
   template <class TBody>
   auto Reading(TBody&& body);
 
-  void CheckClosed() const;
   void LoadFieldDefinitions();
   void SwitchIndex(int number);
   void RecountBody();
@@ -523,33 +498,14 @@ class TDataCursor {
   void PlaceAtVisibleNear(uint32_t ordinal);
 
   // ---- BLOB access ----
-  struct TOpenBlob {
-    int32_t Handle = 0;
-    std::unique_ptr<TBlobBuffer> Buffer;
-  };
-  int32_t BlobReference(const TFieldDefinition& field, const uint8_t* record) const;
-  // Writes a first block offset or handle into the record and sets the null flag: a value when
-  // the offset is positive or names an open value that is not empty.
-  void StoreBlobReference(const TFieldDefinition& field, uint8_t* record, int32_t reference) const;
-  TBlobBuffer* FindBlob(int32_t handle) const;
-  int BlobSlot(int32_t handle) const;
-  int32_t NewBlobHandle();
-  // The open value the record's field names, or null.
-  TBlobBuffer* OpenValue(int fieldNo, const uint8_t* record) const;
+  TCursorBlobs FBlobs{*this};
 
-  TSystemList<TOpenBlob> FBlobBuffers;
-  int32_t FLastBlobHandle = 0;
   // ---- Password ----
   void RequestPassword();
 
   // ---- Keys, ranges and key search ----
-  // Fills from `from` with the values that put the key first (last) in the index's order,
-  // segment by segment, whatever the index's and the fields' directions.
-  void FillFirst(uint8_t* key, int from) const;
-  void FillLast(uint8_t* key, int from) const;
-  void FillKey(uint8_t* key, int from, bool lowest, bool inIndexOrder) const;
-  // Σ(stored size + 1) of the first n index fields.
-  int SegmentsSize(int n) const;
+  // The key arithmetic of the current index.
+  TIndexKeys Keys() const;
   // A range bound or search key from a key or a record buffer, bounded by fieldCount fields.
   void BoundKey(bool isKey, const uint8_t* source, int fieldCount, bool low, uint8_t* key) const;
   void SetRangeKeys(const uint8_t* low, const uint8_t* high);
@@ -572,16 +528,11 @@ class TDataCursor {
   bool FRangeActive = false;
 
   // ---- Record editing ----
-  // Runs a change between the table's write lock (taken with BeginWrite) and EndWrite.
-  template <class TBody>
-  void Writing(TBody&& body);
   template <class TBody>
   void WithRecordLocked(int32_t number, TBody&& body);
   void CheckWritable() const;
   void BeginWrite();
   void EndWrite();
-  // Hands the changed files to the table and takes its new counters as this cursor's own.
-  void CommitChange(bool dataChanged, bool blobsWritten, bool keysChanged);
   // The slots of the key indexes a record of this table is entered in (index 0 only with a
   // primary key), without the record-state index.
   std::vector<int> KeyIndexSlots() const;
@@ -592,8 +543,6 @@ class TDataCursor {
   // Fills the BLOB fields of a record image being stored, from the previous stored record when
   // there is one; answers whether BLOB values were written.
   bool StoreBlobValues(uint8_t* record, const uint8_t* previous);
-  // Frees the block chains of a stored record's BLOB values; answers whether any was freed.
-  bool FreeRecordBlobs(const uint8_t* record);
   // The insert and delete steps under the record's lock.
   void InsertLocked(uint8_t* buffer, int32_t number, bool resync);
   void DeleteLocked(const uint8_t* buffer, int32_t number, bool resync);
@@ -605,21 +554,6 @@ class TDataCursor {
   // entry and the bitmaps were left as they were, so nothing led to it and loading it checks
   // nothing.
   int32_t FChangedRecord = 0;
-
-  // ---- Table definition ----
-  // Whether a restructure to the checked definition changes only indexes: the same language,
-  // sort, BLOB block size, encryption, description, user versions and field definitions.
-  bool OnlyIndexesDiffer(const TTableDefinition& definition) const;
-  // The indexes brought to the definition's in place: removed ones deleted, new ones added,
-  // changed ones built again.
-  void AdjustIndexes(const TTableDefinition& definition);
-  TDefinitionCheckOptions DefinitionCheckOptions() const;
-  // Restructure's copy of every active record into the cursor of the new table.
-  void CopyRecordsInto(TDataCursor& target, const std::vector<int>& sourceFields);
-  // One value of a record of this table into a field of the target's record, converted; a value
-  // that cannot be converted is left out.
-  void CopyValue(int sourceField, uint8_t* source, TDataCursor& target, int targetField, uint8_t* record);
-  void CopyBlob(int sourceField, uint8_t* source, TDataCursor& target, int targetField, uint8_t* record);
 
   // ---- Own field definitions and computed fields ----
   // Evaluates every computed field of the record buffer into it (guarded against re-entry).
@@ -634,25 +568,6 @@ class TDataCursor {
   std::vector<int> FOwnSources;          // per shown field: the table's field number, 0 when computed
   std::vector<TExpTree> FOwnExpressions;  // per shown field: the computed field's expression
   int FStoredRecordSize = 0;              // the table's record, without computed fields
-
-  // Takes a stored record out of every key index but exceptSlot (-1: none), marks it deleted in
-  // the record-state index, frees its BLOB values and its slot. Answers whether BLOB blocks were
-  // freed.
-  bool RemoveStoredRecord(TRecord& stored, int32_t number, int exceptSlot);
-
-  // ---- Index definition and the table sort ----
-  void CheckDefinable() const;
-  // Builds the empty index of a slot from every record (the record-state index: every slot,
-  // deleted ones included) and answers the number of active records. A unique index keeps the
-  // first record of a key; the numbers of the others are added to duplicates.
-  int32_t BuildIndexFromRecords(int slot, std::vector<int32_t>& duplicates);
-  // The record-state index made anew from the records, with the active records counted; the
-  // caller holds the write lock and commits.
-  void RebuildRecordStates();
-  // The repair of a table whose index file was made anew at open, read-only cursor or not.
-  void RepairRecreatedIndex();
-  // After a change of definitions: index 0 (or the given one) afresh, recounted, at the start.
-  void RestartAfterDefinitionChange(int index);
 
   // ---- Records a definition change would leave out ----
   bool FRefuseRecordLoss = false;

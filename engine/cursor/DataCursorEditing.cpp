@@ -277,7 +277,7 @@ bool TDataCursor::RemoveStoredRecord(TRecord& stored, int32_t number, int except
   keys.Replace(kRecordStateSlot, keys.BuildKey(kRecordStateSlot, stored.Bytes()),
                keys.BuildKey(kRecordStateSlot, deleted.data()), number);
   keys.Keep();
-  const bool blobsFreed = FreeRecordBlobs(stored.Bytes());
+  const bool blobsFreed = FBlobs.FreeStoredValues(stored.Bytes());
   FTable->Index().DecrementRecordCount();
   FTable->Data().Records().FreeRecord(stored);
   return blobsFreed;

@@ -393,13 +393,13 @@ void TDataCursor::FieldValueCallback(const uint8_t* record, TExpToken& column) {
   // is read from the BLOB file through a copy of the record, which the open puts a handle in. The
   // record may be the table's own, without the computed fields a view adds after it.
   std::vector<uint8_t> image;
-  const TBlobBuffer* open = OpenValue(column.FieldNumber, record);
+  const TBlobBuffer* open = FBlobs.OpenValue(column.FieldNumber, record);
   if (open == nullptr) {
     image.assign(record, record + FStoredRecordSize);
     if (const int code = OpenTableBlob(column.FieldNumber, image.data(), 1, kBlobRead); code != 0) {
       RaiseEngineError(static_cast<uint16_t>(code), FTableName);
     }
-    open = OpenValue(column.FieldNumber, image.data());
+    open = FBlobs.OpenValue(column.FieldNumber, image.data());
   }
   const uint32_t length = static_cast<uint32_t>(open->Bytes.size());
   column.Reserve(length + 1);

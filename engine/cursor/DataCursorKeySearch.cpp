@@ -109,8 +109,8 @@ bool TDataCursor::FindKey(bool isKey, const uint8_t* source, uint8_t* recordOut,
       if (counted == 0 && partialLength <= 0) counted = fields;
       // The partial length reaches into the field after the counted ones, when there is one.
       const int characters = counted < fields ? std::clamp(partialLength, 0, segments[counted].StoredSize) : 0;
-      const int compared = SegmentsSize(counted) + (characters > 0 ? characters + 1 : 0);
-      FillFirst(key, compared);
+      const int compared = Keys().SegmentsSize(counted) + (characters > 0 ? characters + 1 : 0);
+      Keys().FillFirst(key, compared);
       SeekKey(key, true, false);
       found = !(FAtBeginning && FAtEnd) && CompareKeys(FCurrentKey.data(), key, compared) == 0;
     } else {

@@ -15,7 +15,7 @@ void TDataCursor::BoundKey(bool isKey, const uint8_t* source, int fieldCount, bo
   std::fill_n(key, kMaxKeyLength, uint8_t{0});
   if (source == nullptr) {
     // An open end: below (above) every key of the index.
-    low ? FillFirst(key, 0) : FillLast(key, 0);
+    low ? Keys().FillFirst(key, 0) : Keys().FillLast(key, 0);
     return;
   }
   if (isKey) {
@@ -27,7 +27,8 @@ void TDataCursor::BoundKey(bool isKey, const uint8_t* source, int fieldCount, bo
   const bool unique = FIndex->Layout().Unique();
   if (!((fieldCount >= 1 && fieldCount <= fields - 1) || !unique)) return;
   const int counted = (fieldCount <= 0 || fieldCount > fields) ? fields : fieldCount;
-  low ? FillFirst(key, SegmentsSize(counted)) : FillLast(key, SegmentsSize(counted));
+  const TIndexKeys keys = Keys();
+  low ? keys.FillFirst(key, keys.SegmentsSize(counted)) : keys.FillLast(key, keys.SegmentsSize(counted));
 }
 
 void TDataCursor::SetRange(bool isKey, const uint8_t* low, int lowFieldCount, const uint8_t* high,
@@ -141,15 +142,15 @@ void TDataCursor::SetRangeBits(TRecordsBitmap& bitmap) {
   above->SetSize(bitmap.Size());
   bitmap.ClearAll();
   uint8_t first[kMaxKeyLength], last[kMaxKeyLength], bound[kMaxKeyLength];
-  FillFirst(first, 0);
-  FillLast(last, 0);
+  Keys().FillFirst(first, 0);
+  Keys().FillLast(last, 0);
   const bool descending = layout.Descending();
   std::copy_n(FRangeLowKey.data(), length, bound);
-  if (descending ? IncrementKey(bound, length) : DecrementKey(bound, length)) {
+  if (descending ? TIndexKeys::Increment(bound, length) : TIndexKeys::Decrement(bound, length)) {
     SetBitsInKeyRange(first, bound, bitmap);
   }
   std::copy_n(FRangeHighKey.data(), length, bound);
-  if (descending ? DecrementKey(bound, length) : IncrementKey(bound, length)) {
+  if (descending ? TIndexKeys::Decrement(bound, length) : TIndexKeys::Increment(bound, length)) {
     SetBitsInKeyRange(bound, last, *above);
   }
   bitmap.OrWith(*above);

@@ -111,7 +111,7 @@ bool TDataCursor::GetTableField(int fieldNo, const uint8_t* record, uint8_t* des
     // An open value is null when it is empty; a foreign handle reads as a value.
     const int32_t reference = LoadLE<int32_t>(record + offset + 1);
     if (reference < 0) {
-      const TBlobBuffer* open = FindBlob(reference);
+      const TBlobBuffer* open = FBlobs.Find(reference);
       return open != nullptr && open->Bytes.empty();
     }
   }

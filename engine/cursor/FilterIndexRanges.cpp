@@ -72,8 +72,8 @@ TDataCursor::TKeyFit TDataCursor::ConstantKey(int fieldNo, const TExpToken* cons
 void TDataCursor::KeyBlock(const uint8_t* key, int compareLength, uint8_t* low, uint8_t* high) const {
   std::copy_n(key, KeyLength(), low);
   std::copy_n(key, KeyLength(), high);
-  FillFirst(low, compareLength);
-  FillLast(high, compareLength);
+  Keys().FillFirst(low, compareLength);
+  Keys().FillLast(high, compareLength);
 }
 
 void TDataCursor::SetBitsInInterval(const uint8_t* low, const uint8_t* high, int compareLength, bool costRule,
@@ -86,19 +86,19 @@ void TDataCursor::SetBitsInInterval(const uint8_t* low, const uint8_t* high, int
       // that cannot step has nothing beyond it.
       const bool descending = layout.Descending();
       uint8_t first[kMaxKeyLength], last[kMaxKeyLength], bound[kMaxKeyLength];
-      FillFirst(first, 0);
-      FillLast(last, 0);
+      Keys().FillFirst(first, 0);
+      Keys().FillLast(last, 0);
       TPooledBitmap part(bitmap);
       bitmap.ClearAll();
       std::copy_n(low, KeyLength(), bound);
-      if (descending ? IncrementKey(bound, compareLength) : DecrementKey(bound, compareLength)) {
-        FillLast(bound, compareLength);
+      if (descending ? TIndexKeys::Increment(bound, compareLength) : TIndexKeys::Decrement(bound, compareLength)) {
+        Keys().FillLast(bound, compareLength);
         SetBitsInKeyRange(first, bound, *part);
         bitmap.OrWith(*part);
       }
       std::copy_n(high, KeyLength(), bound);
-      if (descending ? DecrementKey(bound, compareLength) : IncrementKey(bound, compareLength)) {
-        FillFirst(bound, compareLength);
+      if (descending ? TIndexKeys::Decrement(bound, compareLength) : TIndexKeys::Increment(bound, compareLength)) {
+        Keys().FillFirst(bound, compareLength);
         SetBitsInKeyRange(bound, last, *part);
         bitmap.OrWith(*part);
       }
@@ -133,8 +133,8 @@ void TDataCursor::SetBitsForComparison(TOperator op, const uint8_t* key, const u
       break;
   }
   uint8_t first[kMaxKeyLength], last[kMaxKeyLength];
-  FillFirst(first, 0);
-  FillLast(last, 0);
+  Keys().FillFirst(first, 0);
+  Keys().FillLast(last, 0);
   const bool upward = op == TOperator::Greater || op == TOperator::GreaterOrEqual;
   const bool strict = op == TOperator::Greater || op == TOperator::Less;
   // In index order the greater values follow the constant's keys unless the field descends.

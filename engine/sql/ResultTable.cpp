@@ -1,5 +1,6 @@
 #include "ResultTable.h"
 
+#include "engine/cursor/TableDefinitionCheck.h"
 #include "engine/storage/table/DataDirectory.h"
 #include "engine/storage/table/DataSession.h"
 #include "engine/storage/core/EngineError.h"

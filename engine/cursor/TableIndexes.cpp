@@ -1,13 +1,13 @@
-// Index definition through the cursor: adding and deleting indexes, and building an index (or
-// the record-state index) from the table's records at once, bottom-up from the sorted keys.
+// Index definition through a cursor: adding and deleting indexes, and building an index (or the
+// record-state index) from the table's records at once, bottom-up from the sorted keys.
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "CursorIndex.h"
 #include "DataCursor.h"
-#include "DataCursorReading.h"
 #include "DataCursorWriting.h"
+#include "TableMaintenance.h"
 #include "engine/storage/table/DataTable.h"
 #include "engine/storage/core/EngineError.h"
 #include "engine/storage/index/IndexBulkLoad.h"
@@ -54,37 +54,22 @@ void VisitRecords(TDataTable& table, int32_t highest, TVisit&& visit) {
 
 }  // namespace
 
-void TDataCursor::CheckDefinable() const {
-  if (!FActive || !FTable->Exclusive()) RaiseEngineError(err::MustBeExclusive, FTableName);
-  CheckWritable();
-}
-
-void TDataCursor::RestartAfterDefinitionChange(int index) {
-  Reading([&] {
-    ClearRange();
-    SwitchIndex(index);
-    RecountBody();
-    return 0;
-  });
-  First();
-}
-
 // ---- Building an index from the records ----
 
-int32_t TDataCursor::BuildIndexFromRecords(int slot, std::vector<int32_t>& duplicates) {
-  TCursorIndex index(*FTable, FFields, slot);
+int32_t TTableMaintenance::BuildIndexFromRecords(int slot, std::vector<int32_t>& duplicates) {
+  TCursorIndex index(Table(), FCursor.TableFields(), slot);
   const bool recordStates = slot == kRecordStateSlot;
-  const bool unique = !recordStates && FTable->Index().Definition(slot).Unique();
+  const bool unique = !recordStates && Table().Index().Definition(slot).Unique();
   const size_t keyLength = static_cast<size_t>(index.KeyLength());
 
   // Every record's key.
-  const int32_t highest = HighestRecordNumber();
+  const int32_t highest = Table().Data().RecordCount();
   std::vector<uint8_t> keys;
   std::vector<uint32_t> numbers;
   keys.reserve(static_cast<size_t>(highest) * keyLength);
   numbers.reserve(static_cast<size_t>(highest));
   int32_t active = 0;
-  VisitRecords(*FTable, highest, [&](const TRecord& record) {
+  VisitRecords(Table(), highest, [&](const TRecord& record) {
     const bool isActive = record.State() == kRecordActive;
     if (isActive || recordStates) {
       keys.resize(keys.size() + keyLength);
@@ -98,7 +83,7 @@ int32_t TDataCursor::BuildIndexFromRecords(int slot, std::vector<int32_t>& dupli
   auto keyOf = [&](uint32_t i) { return keys.data() + i * keyLength; };
   const std::vector<uint32_t> order = SortedKeyPositions(keys, numbers, index.Layout(), index.Order());
 
-  TIndexBulkLoad load(FTable->Index(), slot);
+  TIndexBulkLoad load(Table().Index(), slot);
   const uint8_t* previous = nullptr;
   for (uint32_t i : order) {
     if (unique && previous != nullptr && index.Order().Compare(previous, keyOf(i), static_cast<int>(keyLength)) == 0) {
@@ -114,17 +99,18 @@ int32_t TDataCursor::BuildIndexFromRecords(int slot, std::vector<int32_t>& dupli
 
 // ---- Adding an index ----
 
-void TDataCursor::AddIndex(const TIndexDefinition& definition) {
+void TTableMaintenance::AddIndex(const TIndexDefinition& definition) {
   CheckDefinable();
   const bool primary = definition.Name().empty();
-  CheckIndexKey(definition, FFields, FTableName, primary ? kPrimaryIndexName : definition.Name());
-  Writing([&] {
-    TIndexFile& file = FTable->Index();
+  CheckIndexKey(definition, FCursor.TableFields(), FCursor.TableName(),
+                primary ? kPrimaryIndexName : definition.Name());
+  FCursor.Writing([&] {
+    TIndexFile& file = Table().Index();
     int slot = TIndexFile::kPrimarySlot;
     if (primary) {
-      file.AddPrimaryIndex(definition, FFields);
+      file.AddPrimaryIndex(definition, FCursor.TableFields());
     } else {
-      slot = file.AddSecondaryIndex(definition, FFields);
+      slot = file.AddSecondaryIndex(definition, FCursor.TableFields());
     }
     std::vector<int32_t> duplicates;
     try {
@@ -136,85 +122,86 @@ void TDataCursor::AddIndex(const TIndexDefinition& definition) {
       file.DeleteIndex(slot);
       throw;
     }
-    if (!duplicates.empty() && FRefuseRecordLoss) {
-      const std::string indexName = IndexNameOf(slot);
-      TCursorIndex(*FTable, FFields, slot).Tree().FreeAllPages();
+    if (!duplicates.empty() && FCursor.RefuseRecordLoss()) {
+      const std::string indexName = Table().Index().Definition(slot).Name();
+      TCursorIndex(Table(), FCursor.TableFields(), slot).Tree().FreeAllPages();
       file.DeleteIndex(slot);
-      CommitChange(false, false, true);
-      RaiseEngineError(err::DuplicateKey, FTableName, {}, {}, indexName);
+      FCursor.CommitChange(false, false, true);
+      RaiseEngineError(err::DuplicateKey, FCursor.TableName(), {}, {}, indexName);
     }
     // Records whose key the new unique index already holds leave the table.
     bool blobsFreed = false;
-    TRecordCache& records = FTable->Data().Records();
+    TRecordCache& records = Table().Data().Records();
     for (int32_t number : duplicates) {
       const TPinned<TRecord> record = records.GetRecordForWrite(number);
-      blobsFreed = RemoveStoredRecord(*record, number, slot) || blobsFreed;
+      blobsFreed = FCursor.RemoveStoredRecord(*record, number, slot) || blobsFreed;
     }
-    CommitChange(!duplicates.empty(), blobsFreed, true);
+    FCursor.CommitChange(!duplicates.empty(), blobsFreed, true);
   });
-  RestartAfterDefinitionChange(FIndexNumber);
+  FCursor.RestartAfterDefinitionChange(FCursor.IndexNumber());
 }
 
 // ---- Deleting an index ----
 
-void TDataCursor::DeleteIndex(std::string_view name) {
+void TTableMaintenance::DeleteIndex(std::string_view name) {
   CheckDefinable();
-  const TIndexFile& file = FTable->Index();
+  const TIndexFile& file = Table().Index();
   for (int slot = file.NoPrimaryKey() ? 1 : 0; slot <= file.SecondaryCount(); ++slot)
     if (SameFieldName(file.Definition(slot).Name(), name)) return DeleteIndexByNumber(slot, true);
-  RaiseEngineError(err::InvalidIndexName, FTableName, {}, {}, name);
+  RaiseEngineError(err::InvalidIndexName, FCursor.TableName(), {}, {}, name);
 }
 
-void TDataCursor::DeleteIndexByNumber(int number, bool allowPrimary) {
+void TTableMaintenance::DeleteIndexByNumber(int number, bool allowPrimary) {
   CheckDefinable();
-  TIndexFile& file = FTable->Index();
-  if (number == TIndexFile::kPrimarySlot && !allowPrimary) RaiseEngineError(err::PrimaryIndexRemoval, FTableName);
+  TIndexFile& file = Table().Index();
+  if (number == TIndexFile::kPrimarySlot && !allowPrimary)
+    RaiseEngineError(err::PrimaryIndexRemoval, FCursor.TableName());
   if (number < 0 || number > file.SecondaryCount() || (number == TIndexFile::kPrimarySlot && file.NoPrimaryKey()))
-    RaiseEngineError(err::InvalidIndexName, FTableName, {}, {}, std::to_string(number));
-  Writing([&] {
-    TCursorIndex(*FTable, FFields, number).Tree().FreeAllPages();
+    RaiseEngineError(err::InvalidIndexName, FCursor.TableName(), {}, {}, std::to_string(number));
+  FCursor.Writing([&] {
+    TCursorIndex(Table(), FCursor.TableFields(), number).Tree().FreeAllPages();
     file.DeleteIndex(number);
-    CommitChange(false, false, true);
+    FCursor.CommitChange(false, false, true);
   });
-  RestartAfterDefinitionChange(0);
+  FCursor.RestartAfterDefinitionChange(0);
 }
 
 // ---- The record-state index ----
 
-void TDataCursor::RebuildRecordStates() {
-  TIndexFile& file = FTable->Index();
+void TTableMaintenance::RebuildRecordStates() {
+  TIndexFile& file = Table().Index();
   // The table is walked in natural order until indexes are added again: a primary index it had
   // goes, pages and all, so that one can be added later.
   if (!file.NoPrimaryKey() && file.Root(TIndexFile::kPrimarySlot) != 0)
-    TCursorIndex(*FTable, FFields, TIndexFile::kPrimarySlot).Tree().FreeAllPages();
+    TCursorIndex(Table(), FCursor.TableFields(), TIndexFile::kPrimarySlot).Tree().FreeAllPages();
   file.DeleteIndex(TIndexFile::kPrimarySlot);
-  TCursorIndex(*FTable, FFields, kRecordStateSlot).Tree().FreeAllPages();
+  TCursorIndex(Table(), FCursor.TableFields(), kRecordStateSlot).Tree().FreeAllPages();
   std::vector<int32_t> none;
   file.SetRecordCount(BuildIndexFromRecords(kRecordStateSlot, none));
 }
 
-void TDataCursor::RebuildRecordStateIndex() {
-  if (!FActive) RaiseEngineError(err::MustBeExclusive, FTableName);
-  Writing([&] {
+void TTableMaintenance::RebuildRecordStateIndex() {
+  if (!FCursor.Active()) RaiseEngineError(err::MustBeExclusive, FCursor.TableName());
+  FCursor.Writing([&] {
     RebuildRecordStates();
-    CommitChange(false, false, true);
+    FCursor.CommitChange(false, false, true);
   });
-  RestartAfterDefinitionChange(0);
+  FCursor.RestartAfterDefinitionChange(0);
 }
 
-void TDataCursor::RepairRecreatedIndex() {
+void TTableMaintenance::RepairRecreatedIndex() {
   // The files of a read-only table cannot have been made anew.
-  if (!FTable->IndexRecreated() || FTable->FilesReadOnly()) return;
-  FTable->BeginWrite();
+  if (!Table().IndexRecreated() || Table().FilesReadOnly()) return;
+  Table().BeginWrite();
   try {
     RebuildRecordStates();
-    CommitChange(false, false, true);
+    FCursor.CommitChange(false, false, true);
   } catch (...) {
-    FTable->EndWrite();
+    Table().EndWrite();
     throw;
   }
-  FTable->EndWrite();
-  FTable->IndexRebuilt();
+  Table().EndWrite();
+  Table().IndexRebuilt();
 }
 
 }  // namespace sklad

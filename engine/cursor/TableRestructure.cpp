@@ -1,4 +1,4 @@
-// Restructuring a table through the cursor: a new table is built under a temporary name (in the
+// Restructuring a table through a cursor: a new table is built under a temporary name (in the
 // session's private directory, or in memory), every active record copied into it field by field
 // with the expression language's conversions, and the new files put in place of the old ones
 // with the old kept as backups until the swap has succeeded.
@@ -8,6 +8,8 @@
 
 #include "DataCursor.h"
 #include "DataCursorWriting.h"
+#include "TableDefinitionCheck.h"
+#include "TableMaintenance.h"
 #include "engine/storage/table/DataDirectory.h"
 #include "engine/storage/table/DataSession.h"
 #include "engine/storage/table/DataTable.h"
@@ -56,66 +58,66 @@ class TWorkDirectory {
 
 }  // namespace
 
-void TDataCursor::Restructure(TTableDefinition definition, int64_t lastAutoIncrement, bool keepBackup) {
+void TTableMaintenance::Restructure(TTableDefinition definition, int64_t lastAutoIncrement, bool keepBackup) {
   // The copy reads the table as it is stored: own field definitions, filters and a range belong
   // to the cursor, so it starts afresh.
-  if (FActive) {
+  if (FCursor.Active()) {
     CheckDefinable();
-    Close();
+    FCursor.Close();
   }
-  Open();
+  FCursor.Open();
   try {
     CheckDefinable();
   } catch (...) {
-    Close();
+    FCursor.Close();
     throw;
   }
   // The numbers the caller gave name the old fields; the check numbers the new ones by position.
   std::vector<int> sourceFields;
   for (const TFieldDefinition& field : definition.Fields) sourceFields.push_back(field.Number());
-  ValidateTableDefinition(definition, DefinitionCheckOptions(), lastAutoIncrement);
+  ValidateTableDefinition(definition, {.TableName = FCursor.TableName()}, lastAutoIncrement);
   if (OnlyIndexesDiffer(definition)) {
     AdjustIndexes(definition);
     if (lastAutoIncrement != -1) {
-      Writing([&] {
-        FTable->Data().SetLastAutoIncrement(static_cast<int32_t>(lastAutoIncrement));
-        CommitChange(true, false, false);
+      FCursor.Writing([&] {
+        Table().Data().SetLastAutoIncrement(static_cast<int32_t>(lastAutoIncrement));
+        FCursor.CommitChange(true, false, false);
       });
     }
     return;
   }
 
-  TWorkDirectory work(FDirectory.Session(), FInMemory);
+  TWorkDirectory work(FCursor.Directory().Session(), FCursor.InMemory());
   // The name is taken by creating its data file exclusively: no other user can have it too.
   const std::string workName = work->TemporaryTableName();
   try {
-    work->CloseTable(work->CreateTable(workName, FInMemory, definition));
+    work->CloseTable(work->CreateTable(workName, FCursor.InMemory(), definition));
     TDataCursor target(*work);
     target.SetTableName(workName);
-    target.SetInMemory(FInMemory);
+    target.SetInMemory(FCursor.InMemory());
     target.SetExclusive(true);
     target.Open();
     target.SetUserRecordIds(true);
     CopyRecordsInto(target, sourceFields);
     target.Table()->Data().SetLastAutoIncrement(
-        static_cast<int32_t>(lastAutoIncrement == -1 ? FTable->Data().LastAutoIncrement() : lastAutoIncrement));
+        static_cast<int32_t>(lastAutoIncrement == -1 ? Table().Data().LastAutoIncrement() : lastAutoIncrement));
     target.Close();
-    Close();
-    FDirectory.ReplaceTable(FTableName, FInMemory, *work, workName, keepBackup);
+    FCursor.Close();
+    FCursor.Directory().ReplaceTable(FCursor.TableName(), FCursor.InMemory(), *work, workName, keepBackup);
   } catch (...) {
     try {
-      if (work->TableExists(workName, FInMemory)) work->DeleteTable(workName, FInMemory);
-      Open();
+      if (work->TableExists(workName, FCursor.InMemory())) work->DeleteTable(workName, FCursor.InMemory());
+      FCursor.Open();
     } catch (const ESkladEngineError&) {
       // The restructure's own failure is the one to report.
     }
     throw;
   }
-  Open();
+  FCursor.Open();
 }
 
-bool TDataCursor::OnlyIndexesDiffer(const TTableDefinition& definition) const {
-  const TDataFile& data = FTable->Data();
+bool TTableMaintenance::OnlyIndexesDiffer(const TTableDefinition& definition) const {
+  const TDataFile& data = Table().Data();
   const TTableProperties& properties = definition.Properties;
   if (properties.Language != data.Language() || properties.Sort != data.Sort() ||
       properties.BlobBlockSize != data.Header().BlobBlockSize() || properties.Encrypted != data.Encrypted() ||
@@ -130,8 +132,8 @@ bool TDataCursor::OnlyIndexesDiffer(const TTableDefinition& definition) const {
   return true;
 }
 
-void TDataCursor::AdjustIndexes(const TTableDefinition& definition) {
-  const TIndexFile& file = FTable->Index();
+void TTableMaintenance::AdjustIndexes(const TTableDefinition& definition) {
+  const TIndexFile& file = Table().Index();
   // The primary index: no key fields means none.
   const bool hadPrimary = !file.NoPrimaryKey();
   const bool wantsPrimary = definition.Primary.ListedFieldCount() > 0;
@@ -159,15 +161,15 @@ void TDataCursor::AdjustIndexes(const TTableDefinition& definition) {
   for (const TIndexDefinition* wanted : toAdd) AddIndex(*wanted);
 }
 
-void TDataCursor::CopyRecordsInto(TDataCursor& target, const std::vector<int>& sourceFields) {
-  TLocaleScope locale(target.FTable->Data().Language(), target.FTable->Data().Sort());
-  TRecordCache& records = FTable->Data().Records();
-  const int32_t highest = FTable->Data().NextRecordNumber() - 1;
-  std::vector<uint8_t> source(static_cast<size_t>(FRecordSize));
+void TTableMaintenance::CopyRecordsInto(TDataCursor& target, const std::vector<int>& sourceFields) {
+  TLocaleScope locale(target.Table()->Data().Language(), target.Table()->Data().Sort());
+  TRecordCache& records = Table().Data().Records();
+  const int32_t highest = Table().Data().NextRecordNumber() - 1;
+  std::vector<uint8_t> source(static_cast<size_t>(FCursor.RecordSize()));
   std::vector<uint8_t> record(static_cast<size_t>(target.RecordSize()));
   for (int32_t number = 1; number <= highest; ++number) {
     TPinned<TRecord> stored = records.GetRecordForWrite(number);
-    std::copy_n(stored->Bytes(), std::min<int>(stored->Size(), FRecordSize), source.begin());
+    std::copy_n(stored->Bytes(), std::min<int>(stored->Size(), FCursor.RecordSize()), source.begin());
     stored.Release();
     if (source[kRecordStateAt] != kRecordActive) continue;
 
@@ -175,19 +177,20 @@ void TDataCursor::CopyRecordsInto(TDataCursor& target, const std::vector<int>& s
     std::copy_n(source.begin() + kAutoIncrementAt, 4, record.begin() + kAutoIncrementAt);
     for (int field = 1; field <= target.FieldCount(); ++field) {
       const int from = sourceFields[static_cast<size_t>(field - 1)];
-      if (from >= 1 && from <= FieldCount()) CopyValue(from, source.data(), target, field, record.data());
+      if (from >= 1 && from <= FCursor.FieldCount()) CopyValue(from, source.data(), target, field, record.data());
     }
     try {
       target.InsertRecord(record.data(), false);
     } catch (const ESkladEngineError& error) {
-      if (!RecordRefused(error.Code()) || FRefuseRecordLoss) throw;
+      if (!RecordRefused(error.Code()) || FCursor.RefuseRecordLoss()) throw;
       target.FreeBlobBuffers(false);
     }
   }
 }
 
-void TDataCursor::CopyValue(int sourceField, uint8_t* source, TDataCursor& target, int targetField, uint8_t* record) {
-  const TFieldDefinition& from = GetFieldDefinition(sourceField);
+void TTableMaintenance::CopyValue(int sourceField, uint8_t* source, TDataCursor& target, int targetField,
+                                  uint8_t* record) {
+  const TFieldDefinition& from = FCursor.GetFieldDefinition(sourceField);
   const TFieldDefinition& to = target.GetFieldDefinition(targetField);
   if (from.Type() == TFieldType::Blob || to.Type() == TFieldType::Blob) {
     // BLOB values go only into BLOB fields; any other pairing is dropped.
@@ -195,7 +198,7 @@ void TDataCursor::CopyValue(int sourceField, uint8_t* source, TDataCursor& targe
     return;
   }
   std::array<uint8_t, 2 * (kMaxDeclaredSize + 1)> value{};
-  if (GetField(sourceField, source, value.data())) {
+  if (FCursor.GetField(sourceField, source, value.data())) {
     target.PutField(targetField, record, nullptr);
     return;
   }
@@ -209,17 +212,18 @@ void TDataCursor::CopyValue(int sourceField, uint8_t* source, TDataCursor& targe
   target.PutField(targetField, record, value.data());
 }
 
-void TDataCursor::CopyBlob(int sourceField, uint8_t* source, TDataCursor& target, int targetField, uint8_t* record) {
-  if (GetField(sourceField, source, nullptr)) {
+void TTableMaintenance::CopyBlob(int sourceField, uint8_t* source, TDataCursor& target, int targetField,
+                                 uint8_t* record) {
+  if (FCursor.GetField(sourceField, source, nullptr)) {
     target.PutField(targetField, record, nullptr);
     return;
   }
-  const std::vector<uint8_t> bytes = ReadWholeTableBlob(TableFieldNumber(sourceField), source);
+  const std::vector<uint8_t> bytes = FCursor.ReadWholeTableBlob(FCursor.TableFieldNumber(sourceField), source);
   const auto check = [&](int code) {
-    if (code != 0) RaiseEngineError(static_cast<uint16_t>(code), target.FTableName);
+    if (code != 0) RaiseEngineError(static_cast<uint16_t>(code), target.TableName());
   };
   // The new value stays open in the target until its insert writes it.
-  check(target.OpenBlob(targetField, record, 1, kBlobWrite));
+  check(target.OpenBlob(targetField, record, 1, TDataCursor::kBlobWrite));
   check(target.WriteBlob(targetField, record, static_cast<int32_t>(bytes.size()), bytes.data(), 0));
 }
 
