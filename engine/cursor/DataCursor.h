@@ -14,6 +14,7 @@
 #include "CursorBlobs.h"
 #include "CursorColumns.h"
 #include "CursorIndex.h"
+#include "IndexFilter.h"
 #include "IndexKeys.h"
 #include "Filter.h"
 #include "RecordsBitmap.h"
@@ -149,10 +150,7 @@ class TDataCursor {
   // as the cursor's filters evaluate it.
   bool ExpressionHolds(const TExpToken& expression, const uint8_t* record);
 
-  // ---- Filter evaluation through indexes (FilterIndexLevel.cpp, FilterIndexRanges.cpp) ----
-  // 0: the node needs record-by-record tests; 1: part of it can use an index; 2: all of it can.
-  // Stored in every node visited; an AND puts its better operand first. With the count rule (the
-  // SQL planner's) a part below the root that matches over 90% of the records counts as 0.
+  // ---- Filter evaluation through indexes: TIndexFilter (IndexFilter.h) says what the level is ----
   uint8_t FilterOptimizationLevel(TOperator parent, TExpToken& node, bool countRule);
 
   // ---- BLOB access: forwards to the cursor's BLOB part (CursorBlobs.h), which says what each does ----
@@ -458,35 +456,8 @@ class TDataCursor {
   // Set while a filter tests records in ascending order, so that BLOB values are read ahead.
   bool FScanningRecords = false;
 
-  // ---- Filter evaluation through indexes (FilterIndexRanges.cpp) ----
-  // How a constant stands in a key of an index on its column.
-  enum class TKeyFit : uint8_t { Exact, NeverEqual, Unknown };
-  // Fills the bitmap with the records that satisfy a comparison, IN or BETWEEN of an indexed
-  // column; false (bitmap untouched) when no key can stand for a constant exactly. The cost rule
-  // allows walking the keys outside an interval instead.
-  bool EvaluateThroughIndex(bool costRule, TRecordsBitmap& bitmap, const TExpToken& node);
-  // Whether an indexed node matches at most 90% of the table's records.
-  bool FewEnoughMatches(const TExpToken& node);
-  uint8_t NodeOptimizationLevel(TOperator parent, TExpToken& node, bool countRule);
-  // Runs the body with the index of the slot as the current index; the position is untouched.
-  template <class TBody>
-  void WithIndex(int slot, TBody&& body);
-  // The current index's key of a record holding the constant in the field (null when none).
-  TKeyFit ConstantKey(int fieldNo, const TExpToken* constant, bool upperSubject, uint8_t* key);
-  // The records whose first key field compares with the key's first compareLength bytes as the
-  // operator says (=, <>, <, >, <=, >=, IS NULL, IS NOT NULL); nullKey is the key of a null value.
-  void SetBitsForComparison(TOperator op, const uint8_t* key, const uint8_t* nullKey, int compareLength,
-                            bool costRule, TRecordsBitmap& bitmap);
-  // The records of the keys from low to high; with the cost rule and no table language, when
-  // most keys lie inside, by walking the keys outside and inverting.
-  void SetBitsInInterval(const uint8_t* low, const uint8_t* high, int compareLength, bool costRule,
-                         TRecordsBitmap& bitmap);
-  // The first and last possible keys whose first compareLength bytes equal the key's.
-  void KeyBlock(const uint8_t* key, int compareLength, uint8_t* low, uint8_t* high) const;
-
-  // The first index (primary, then secondary) whose first key field is the field and, for a
-  // string field unless anyCase, whose case-insensitivity matches; -1 when none.
-  int IndexForField(int fieldNo, bool caseInsensitive, bool anyCase) const;
+  // The index walks that answer the indexed parts of this cursor's filters.
+  TIndexFilter IndexFilter() const;
 
   // ---- Filtered navigation in index order (DataCursorFilteredNavigation.cpp) ----
   // From the ordinal in direction (1 forward, -1 backward) to the first entry inside the range
@@ -504,8 +475,9 @@ class TDataCursor {
   void RequestPassword();
 
   // ---- Keys, ranges and key search ----
-  // The key arithmetic of the current index.
+  // The key arithmetic of the current index, and its key intervals as bits (an index is current).
   TIndexKeys Keys() const;
+  TIndexBits Bits() const;
   // A range bound or search key from a key or a record buffer, bounded by fieldCount fields.
   void BoundKey(bool isKey, const uint8_t* source, int fieldCount, bool low, uint8_t* key) const;
   void SetRangeKeys(const uint8_t* low, const uint8_t* high);
