@@ -208,8 +208,10 @@ bool TIndexFilter::Evaluate(bool costRule, TRecordsBitmap& bitmap, const TExpTok
     return true;
   }
   if (node.Kind == TNodeKind::Predicate && (node.Operator == TOperator::In || node.Operator == TOperator::NotIn)) {
-    TPooledBitmap item(bitmap);
-    bitmap.ClearAll();
+    // The list is gathered apart: an item no key stands for leaves the bitmap as it came, the
+    // candidates the record tests then start from.
+    TPooledBitmap item(bitmap), items(bitmap);
+    items->ClearAll();
     for (const TExpToken* value = node.Second; value != nullptr; value = value->Next) {
       // A null item matches a null column, as = does.
       const TKeyFit itemFit = value->IsNull ? TKeyFit::Exact : fit(value, key);
@@ -217,8 +219,9 @@ bool TIndexFilter::Evaluate(bool costRule, TRecordsBitmap& bitmap, const TExpTok
       if (itemFit == TKeyFit::NeverEqual) continue;
       const TOperator op = value->IsNull ? TOperator::IsNull : TOperator::Equal;
       SetBitsForComparison(walk, op, key, nullKey, segmentLength, costRule, *item);
-      bitmap.OrWith(*item);
+      items->OrWith(*item);
     }
+    bitmap.Assign(*items);
     if (node.Operator == TOperator::NotIn) bitmap.Invert();
     return true;
   }
