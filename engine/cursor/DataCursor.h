@@ -16,6 +16,7 @@
 #include "CursorIndex.h"
 #include "IndexFilter.h"
 #include "IndexKeys.h"
+#include "CursorFilters.h"
 #include "Filter.h"
 #include "RecordsBitmap.h"
 #include "engine/expression/ExpToken.h"
@@ -126,7 +127,7 @@ class TDataCursor {
   void Recount();
 
   // ---- Filters (DataCursorFilters.cpp) ----
-  static constexpr int kMaxFilters = 64;
+  static constexpr int kMaxFilters = TCursorFilters::kMaxFilters;
   // Compiles a filter text against the table's fields (10051 on a fault). Every AddFilter raises
   // 9482 when the cursor has kMaxFilters filters already; a new filter is inactive.
   TFilter* AddFilter(std::string_view text, bool noPartialCompare, bool caseInsensitive, bool costRule = true,
@@ -142,10 +143,10 @@ class TDataCursor {
   // 10050 unless the filter is this cursor's and active; nothing for a null tree.
   void ReplaceFilterExpression(TExpToken* expression, TFilter* filter);
   int FilterCount() const { return FFilters.Count(); }
-  TFilter* FilterAt(int i) const { return FFilters[i].get(); }
+  TFilter* FilterAt(int i) const { return FFilters.At(i); }
   bool BitmapNavigation() const { return FBitmapNavigation; }
   // Records read from the table and tested by filter evaluation, since the cursor was created.
-  int64_t FilterRecordsRead() const { return FFilterRecordsRead; }
+  int64_t FilterRecordsRead() const { return FFilters.RecordsRead(); }
   // Whether a bound and prepared tree over the table's fields holds for a record buffer, evaluated
   // as the cursor's filters evaluate it.
   bool ExpressionHolds(const TExpToken& expression, const uint8_t* record);
@@ -418,14 +419,8 @@ class TDataCursor {
   int FReadDepth = 0;
 
   // ---- Filters ----
-  TFilter* InsertFilter(std::unique_ptr<TFilter> filter);
-  int FilterIndex(const TFilter* filter) const;
-  void CheckFilterRoom() const;
   void UpdateBitmapNavigation();
   void ApplyFilter(TFilter& filter);
-  // Narrows a filter about to be evaluated by the bitmaps of the other active filters; answers
-  // whether any did.
-  bool NarrowByOtherFilters(TFilter& filter);
   // After a filter went away or changed: every active narrowed filter evaluated again, the
   // expression filters first, so that the callbacks narrowed after them see their new bitmaps.
   void ReapplyNarrowedFilters(const TFilter* changed);
@@ -443,18 +438,13 @@ class TDataCursor {
   // instead of evaluating its filters again: it shows exactly this cursor's records at once.
   void CopyFiltersTo(TDataCursor& clone) const;
   void AdoptBitmaps(const TDataCursor& source);
-  void EvaluateNode(TFilter& filter, TRecordsBitmap& bitmap, TExpToken& node, TOperator parent);
-  // Record by record: below an AND only the set bits are candidates; under any other parent
-  // every active record is tested (deleted ones keep their bit for the live bitmap to remove).
-  void EvaluateRecords(TRecordsBitmap& bitmap, const TFilter& filter, const TExpToken* node, TOperator parent);
+  // Narrows the filter's bitmap to the records that pass (TFilter::Evaluate).
+  void EvaluateFilter(TFilter& filter);
   // Supplies a column's value to the evaluator; a memo's whole text through the BLOB access.
   void FieldValueCallback(const uint8_t* record, TExpToken& column);
 
-  TSystemList<std::unique_ptr<TFilter>> FFilters;
+  TCursorFilters FFilters{*this};
   std::unique_ptr<TCursorColumns> FColumns;
-  int64_t FFilterRecordsRead = 0;
-  // Set while a filter tests records in ascending order, so that BLOB values are read ahead.
-  bool FScanningRecords = false;
 
   // The index walks that answer the indexed parts of this cursor's filters.
   TIndexFilter IndexFilter() const;

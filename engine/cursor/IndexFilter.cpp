@@ -35,7 +35,7 @@ int TIndexFilter::IndexForField(int fieldNo, bool caseInsensitive, bool anyCase)
   return -1;
 }
 
-bool TIndexFilter::FewEnoughMatches(const TExpToken& node) {
+bool TIndexFilter::FewEnoughMatches(const TExpToken& node) const {
   TPooledBitmap matches;
   matches->SetSize(std::max(FTable.Data().RecordCount(), 0));
   // A constant no key stands for leaves the answer to record tests: nothing to count then.
@@ -44,7 +44,7 @@ bool TIndexFilter::FewEnoughMatches(const TExpToken& node) {
   return matches->Count() <= static_cast<int32_t>(0.9 * FTable.Data().RecordCount());
 }
 
-uint8_t TIndexFilter::OptimizationLevel(TOperator parent, TExpToken& node, bool countRule) {
+uint8_t TIndexFilter::OptimizationLevel(TOperator parent, TExpToken& node, bool countRule) const {
   uint8_t level = 0;
   const auto indexed = [&](TFilterSubject subject, bool caseInsensitive, bool anyCase) -> uint8_t {
     if (subject.FieldNumber == 0) return 0;
@@ -187,7 +187,7 @@ void TIndexFilter::SetBitsForComparison(const TWalk& walk, TOperator op, const u
   }
 }
 
-bool TIndexFilter::Evaluate(bool costRule, TRecordsBitmap& bitmap, const TExpToken& node) {
+bool TIndexFilter::Evaluate(bool costRule, TRecordsBitmap& bitmap, const TExpToken& node) const {
   const bool unary = node.Kind == TNodeKind::UnaryOperator;
   const TFilterSubject subject = unary                ? TFilterSubject{node.First->FieldNumber, false}
                                  : node.IsComparison() ? ComparisonSubject(node)

@@ -30,11 +30,11 @@ class TIndexFilter {
   // 0: the node needs record-by-record tests; 1: part of it can use an index; 2: all of it can.
   // Stored in every node visited; an AND puts its better operand first. With the count rule (the
   // SQL planner's) a part below the root that matches over 90% of the records counts as 0.
-  uint8_t OptimizationLevel(TOperator parent, TExpToken& node, bool countRule);
+  uint8_t OptimizationLevel(TOperator parent, TExpToken& node, bool countRule) const;
   // Fills the bitmap with the records that satisfy a comparison, IN or BETWEEN of an indexed
   // column; false (bitmap untouched) when no key can stand for a constant exactly. The cost rule
   // allows walking the keys outside an interval instead.
-  bool Evaluate(bool costRule, TRecordsBitmap& bitmap, const TExpToken& node);
+  bool Evaluate(bool costRule, TRecordsBitmap& bitmap, const TExpToken& node) const;
 
  private:
   // How a constant stands in a key of an index on its column.
@@ -54,7 +54,7 @@ class TIndexFilter {
   // string field unless anyCase, whose case-insensitivity matches; -1 when none.
   int IndexForField(int fieldNo, bool caseInsensitive, bool anyCase) const;
   // Whether an indexed node matches at most 90% of the table's records.
-  bool FewEnoughMatches(const TExpToken& node);
+  bool FewEnoughMatches(const TExpToken& node) const;
   // The walked index's key of a record holding the constant in the field (null when none).
   TKeyFit ConstantKey(const TWalk& walk, int fieldNo, const TExpToken* constant, bool upperSubject,
                       uint8_t* key) const;
