@@ -1,7 +1,9 @@
 // TDataCursor: the engine's cursor over one table, and the face of its parts — opening and sharing
 // the table object, natural or index order, the bitmaps, navigation with record numbers, counts and
-// bookmarks, ranges, filters and the resynchronisation every operation starts with; keys
-// (TIndexKeys), open BLOB values (TCursorBlobs) and table maintenance (TTableMaintenance) forward.
+// bookmarks, ranges, which records the filters start from and how they combine, and the
+// resynchronisation every operation starts with. Keys (TIndexKeys), filters (TCursorFilters,
+// TIndexFilter), open BLOB values (TCursorBlobs), the fields it shows (TCursorOwnFields) and table
+// maintenance (TTableMaintenance) are parts it forwards to.
 #pragma once
 
 #include <cstdint>
@@ -13,11 +15,12 @@
 
 #include "CursorBlobs.h"
 #include "CursorColumns.h"
+#include "CursorFilters.h"
 #include "CursorIndex.h"
+#include "CursorOwnFields.h"
+#include "Filter.h"
 #include "IndexFilter.h"
 #include "IndexKeys.h"
-#include "CursorFilters.h"
-#include "Filter.h"
 #include "RecordsBitmap.h"
 #include "engine/expression/ExpToken.h"
 #include "engine/storage/data/DataFileHeader.h"
@@ -87,10 +90,12 @@ class TDataCursor {
   // The fields the cursor shows: the table's, or its own definitions (below). Reads a field of a
   // record buffer; dest (may be null) receives the value bytes. Answers whether the field is
   // null. 9985 for an unknown field number.
-  bool GetField(int fieldNo, const uint8_t* record, uint8_t* dest) const;
-  int FieldCount() const { return FOwnFieldDefinitions ? FOwnFields.Count() : FFields.Count(); }
+  bool GetField(int fieldNo, const uint8_t* record, uint8_t* dest) const {
+    return FOwnFields.Get(fieldNo, record, dest);
+  }
+  int FieldCount() const { return FOwnFields.Count(); }
   int RecordSize() const { return FRecordSize; }
-  const TFieldDefinition& GetFieldDefinition(int fieldNo) const;
+  const TFieldDefinition& GetFieldDefinition(int fieldNo) const { return FOwnFields.Definition(fieldNo); }
 
   // Synchronisation: every public operation runs between BeginRead and EndRead.
   void BeginRead();
@@ -239,7 +244,9 @@ class TDataCursor {
   // Writes a field of a record buffer; value null makes the field null. A computed field is
   // written only with allowComputed; after an ordinary field the computed fields are evaluated
   // again into the buffer.
-  void PutField(int fieldNo, uint8_t* record, const uint8_t* value, bool allowComputed = false);
+  void PutField(int fieldNo, uint8_t* record, const uint8_t* value, bool allowComputed = false) {
+    FOwnFields.Put(fieldNo, record, value, allowComputed);
+  }
   void ClearRecord(uint8_t* buffer) const;
   // A new record: zeroed, then the fields' default values.
   void InitRecord(uint8_t* buffer) const;
@@ -270,23 +277,13 @@ class TDataCursor {
   void RebuildRecordStateIndex();
   int32_t SortTable(TSortRequest request);
 
-  // ---- Own field definitions and computed fields (DataCursorOwnFields.cpp) ----
-  // One field the cursor shows in place of the table's: a stored field of the table under the
-  // definition's name (SourceField, the table's field number), or a field computed per record
-  // from a bound expression over the table's fields (SourceField 0).
-  struct TOwnField {
-    TFieldDefinition Definition;
-    int SourceField = 0;
-    const TExpToken* Expression = nullptr;
-  };
-  // Installs copies of the definitions on the open cursor, numbered 1..n in the given order:
-  // stored fields keep their place in the record, computed fields are laid out after the stored
-  // record. No record data is copied. The definitions last until Close or the next call.
+  // ---- Own field definitions and computed fields: forwards to TCursorOwnFields (CursorOwnFields.h) ----
+  using TOwnField = sklad::TOwnField;
+  // Installs the definitions on the open cursor (10031 on a closed one) and reloads the current
+  // record with them; they last until Close or the next call (DataCursorOwnFields.cpp).
   void SetOwnFieldDefinitions(const std::vector<TOwnField>& fields);
-  bool OwnFieldDefinitions() const { return FOwnFieldDefinitions; }
-  bool HasComputedFields() const { return FHasComputedFields; }
-  // The table's field number behind a shown field; 0 for a computed one.
-  int TableFieldNumber(int fieldNo) const;
+  bool OwnFieldDefinitions() const { return FOwnFields.Installed(); }
+  int TableFieldNumber(int fieldNo) const { return FOwnFields.TableFieldNumber(fieldNo); }
 
   // The table's fields as the expression language resolves and fetches them.
   TCursorColumns& Columns() const { return *FColumns; }
@@ -415,7 +412,8 @@ class TDataCursor {
   bool FBuildingBitmaps = false;
 
   TSystemList<TFieldDefinition> FFields;
-  int FRecordSize = 0;
+  int FStoredRecordSize = 0;  // the table's record
+  int FRecordSize = 0;        // the record buffers the cursor deals in: computed fields after the table's record
   int FReadDepth = 0;
 
   // ---- Filters ----
@@ -518,18 +516,7 @@ class TDataCursor {
   int32_t FChangedRecord = 0;
 
   // ---- Own field definitions and computed fields ----
-  // Evaluates every computed field of the record buffer into it (guarded against re-entry).
-  void ComputeFields(uint8_t* record);
-  void DropOwnFields();
-  // The installed definitions as SetOwnFieldDefinitions takes them (for a clone).
-  std::vector<TOwnField> OwnFieldList() const;
-  bool FOwnFieldDefinitions = false;
-  bool FHasComputedFields = false;
-  bool FComputingField = false;
-  TSystemList<TFieldDefinition> FOwnFields;
-  std::vector<int> FOwnSources;          // per shown field: the table's field number, 0 when computed
-  std::vector<TExpTree> FOwnExpressions;  // per shown field: the computed field's expression
-  int FStoredRecordSize = 0;              // the table's record, without computed fields
+  TCursorOwnFields FOwnFields{*this};
 
   // ---- Records a definition change would leave out ----
   bool FRefuseRecordLoss = false;
