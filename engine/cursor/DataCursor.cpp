@@ -156,7 +156,7 @@ void TDataCursor::Close() {
   FRangeHighKey.clear();
   FAtEnd = FAtBeginning = false;
   FFields.Clear();
-  DropOwnFields();
+  FOwnFields.Clear();
   FRecordSize = FStoredRecordSize = 0;
   FIndexNumber = kNaturalOrder;
   FIndexName.clear();
@@ -299,7 +299,7 @@ std::unique_ptr<TDataCursor> TDataCursor::Clone() {
     }
     if (RangeApplies()) clone->SetRange(true, FRangeLowKey.data(), 0, FRangeHighKey.data(), 0);
     CopyFiltersTo(*clone);
-    if (FOwnFieldDefinitions) clone->SetOwnFieldDefinitions(OwnFieldList());
+    if (FOwnFields.Installed()) clone->SetOwnFieldDefinitions(FOwnFields.List());
     clone->SyncToCursor(*this);
     return clone;
   });

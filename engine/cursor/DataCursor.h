@@ -1,7 +1,9 @@
 // TDataCursor: the engine's cursor over one table, and the face of its parts — opening and sharing
 // the table object, natural or index order, the bitmaps, navigation with record numbers, counts and
-// bookmarks, ranges, filters and the resynchronisation every operation starts with; keys
-// (TIndexKeys), open BLOB values (TCursorBlobs) and table maintenance (TTableMaintenance) forward.
+// bookmarks, ranges, which records the filters start from and how they combine, and the
+// resynchronisation every operation starts with. Keys (TIndexKeys), filters (TCursorFilters,
+// TIndexFilter), open BLOB values (TCursorBlobs), the fields it shows (TCursorOwnFields) and table
+// maintenance (TTableMaintenance) are parts it forwards to.
 #pragma once
 
 #include <cstdint>
@@ -13,9 +15,12 @@
 
 #include "CursorBlobs.h"
 #include "CursorColumns.h"
+#include "CursorFilters.h"
 #include "CursorIndex.h"
-#include "IndexKeys.h"
+#include "CursorOwnFields.h"
 #include "Filter.h"
+#include "IndexFilter.h"
+#include "IndexKeys.h"
 #include "RecordsBitmap.h"
 #include "engine/expression/ExpToken.h"
 #include "engine/storage/data/DataFileHeader.h"
@@ -85,10 +90,12 @@ class TDataCursor {
   // The fields the cursor shows: the table's, or its own definitions (below). Reads a field of a
   // record buffer; dest (may be null) receives the value bytes. Answers whether the field is
   // null. 9985 for an unknown field number.
-  bool GetField(int fieldNo, const uint8_t* record, uint8_t* dest) const;
-  int FieldCount() const { return FOwnFieldDefinitions ? FOwnFields.Count() : FFields.Count(); }
+  bool GetField(int fieldNo, const uint8_t* record, uint8_t* dest) const {
+    return FOwnFields.Get(fieldNo, record, dest);
+  }
+  int FieldCount() const { return FOwnFields.Count(); }
   int RecordSize() const { return FRecordSize; }
-  const TFieldDefinition& GetFieldDefinition(int fieldNo) const;
+  const TFieldDefinition& GetFieldDefinition(int fieldNo) const { return FOwnFields.Definition(fieldNo); }
 
   // Synchronisation: every public operation runs between BeginRead and EndRead.
   void BeginRead();
@@ -125,7 +132,7 @@ class TDataCursor {
   void Recount();
 
   // ---- Filters (DataCursorFilters.cpp) ----
-  static constexpr int kMaxFilters = 64;
+  static constexpr int kMaxFilters = TCursorFilters::kMaxFilters;
   // Compiles a filter text against the table's fields (10051 on a fault). Every AddFilter raises
   // 9482 when the cursor has kMaxFilters filters already; a new filter is inactive.
   TFilter* AddFilter(std::string_view text, bool noPartialCompare, bool caseInsensitive, bool costRule = true,
@@ -141,18 +148,15 @@ class TDataCursor {
   // 10050 unless the filter is this cursor's and active; nothing for a null tree.
   void ReplaceFilterExpression(TExpToken* expression, TFilter* filter);
   int FilterCount() const { return FFilters.Count(); }
-  TFilter* FilterAt(int i) const { return FFilters[i].get(); }
+  TFilter* FilterAt(int i) const { return FFilters.At(i); }
   bool BitmapNavigation() const { return FBitmapNavigation; }
   // Records read from the table and tested by filter evaluation, since the cursor was created.
-  int64_t FilterRecordsRead() const { return FFilterRecordsRead; }
+  int64_t FilterRecordsRead() const { return FFilters.RecordsRead(); }
   // Whether a bound and prepared tree over the table's fields holds for a record buffer, evaluated
   // as the cursor's filters evaluate it.
   bool ExpressionHolds(const TExpToken& expression, const uint8_t* record);
 
-  // ---- Filter evaluation through indexes (FilterIndexLevel.cpp, FilterIndexRanges.cpp) ----
-  // 0: the node needs record-by-record tests; 1: part of it can use an index; 2: all of it can.
-  // Stored in every node visited; an AND puts its better operand first. With the count rule (the
-  // SQL planner's) a part below the root that matches over 90% of the records counts as 0.
+  // ---- Filter evaluation through indexes: TIndexFilter (IndexFilter.h) says what the level is ----
   uint8_t FilterOptimizationLevel(TOperator parent, TExpToken& node, bool countRule);
 
   // ---- BLOB access: forwards to the cursor's BLOB part (CursorBlobs.h), which says what each does ----
@@ -240,7 +244,9 @@ class TDataCursor {
   // Writes a field of a record buffer; value null makes the field null. A computed field is
   // written only with allowComputed; after an ordinary field the computed fields are evaluated
   // again into the buffer.
-  void PutField(int fieldNo, uint8_t* record, const uint8_t* value, bool allowComputed = false);
+  void PutField(int fieldNo, uint8_t* record, const uint8_t* value, bool allowComputed = false) {
+    FOwnFields.Put(fieldNo, record, value, allowComputed);
+  }
   void ClearRecord(uint8_t* buffer) const;
   // A new record: zeroed, then the fields' default values.
   void InitRecord(uint8_t* buffer) const;
@@ -271,23 +277,13 @@ class TDataCursor {
   void RebuildRecordStateIndex();
   int32_t SortTable(TSortRequest request);
 
-  // ---- Own field definitions and computed fields (DataCursorOwnFields.cpp) ----
-  // One field the cursor shows in place of the table's: a stored field of the table under the
-  // definition's name (SourceField, the table's field number), or a field computed per record
-  // from a bound expression over the table's fields (SourceField 0).
-  struct TOwnField {
-    TFieldDefinition Definition;
-    int SourceField = 0;
-    const TExpToken* Expression = nullptr;
-  };
-  // Installs copies of the definitions on the open cursor, numbered 1..n in the given order:
-  // stored fields keep their place in the record, computed fields are laid out after the stored
-  // record. No record data is copied. The definitions last until Close or the next call.
+  // ---- Own field definitions and computed fields: forwards to TCursorOwnFields (CursorOwnFields.h) ----
+  using TOwnField = sklad::TOwnField;
+  // Installs the definitions on the open cursor (10031 on a closed one) and reloads the current
+  // record with them; they last until Close or the next call (DataCursorOwnFields.cpp).
   void SetOwnFieldDefinitions(const std::vector<TOwnField>& fields);
-  bool OwnFieldDefinitions() const { return FOwnFieldDefinitions; }
-  bool HasComputedFields() const { return FHasComputedFields; }
-  // The table's field number behind a shown field; 0 for a computed one.
-  int TableFieldNumber(int fieldNo) const;
+  bool OwnFieldDefinitions() const { return FOwnFields.Installed(); }
+  int TableFieldNumber(int fieldNo) const { return FOwnFields.TableFieldNumber(fieldNo); }
 
   // The table's fields as the expression language resolves and fetches them.
   TCursorColumns& Columns() const { return *FColumns; }
@@ -416,18 +412,13 @@ class TDataCursor {
   bool FBuildingBitmaps = false;
 
   TSystemList<TFieldDefinition> FFields;
-  int FRecordSize = 0;
+  int FStoredRecordSize = 0;  // the table's record
+  int FRecordSize = 0;        // the record buffers the cursor deals in: computed fields after the table's record
   int FReadDepth = 0;
 
   // ---- Filters ----
-  TFilter* InsertFilter(std::unique_ptr<TFilter> filter);
-  int FilterIndex(const TFilter* filter) const;
-  void CheckFilterRoom() const;
   void UpdateBitmapNavigation();
   void ApplyFilter(TFilter& filter);
-  // Narrows a filter about to be evaluated by the bitmaps of the other active filters; answers
-  // whether any did.
-  bool NarrowByOtherFilters(TFilter& filter);
   // After a filter went away or changed: every active narrowed filter evaluated again, the
   // expression filters first, so that the callbacks narrowed after them see their new bitmaps.
   void ReapplyNarrowedFilters(const TFilter* changed);
@@ -445,48 +436,16 @@ class TDataCursor {
   // instead of evaluating its filters again: it shows exactly this cursor's records at once.
   void CopyFiltersTo(TDataCursor& clone) const;
   void AdoptBitmaps(const TDataCursor& source);
-  void EvaluateNode(TFilter& filter, TRecordsBitmap& bitmap, TExpToken& node, TOperator parent);
-  // Record by record: below an AND only the set bits are candidates; under any other parent
-  // every active record is tested (deleted ones keep their bit for the live bitmap to remove).
-  void EvaluateRecords(TRecordsBitmap& bitmap, const TFilter& filter, const TExpToken* node, TOperator parent);
+  // Narrows the filter's bitmap to the records that pass (TFilter::Evaluate).
+  void EvaluateFilter(TFilter& filter);
   // Supplies a column's value to the evaluator; a memo's whole text through the BLOB access.
   void FieldValueCallback(const uint8_t* record, TExpToken& column);
 
-  TSystemList<std::unique_ptr<TFilter>> FFilters;
+  TCursorFilters FFilters{*this};
   std::unique_ptr<TCursorColumns> FColumns;
-  int64_t FFilterRecordsRead = 0;
-  // Set while a filter tests records in ascending order, so that BLOB values are read ahead.
-  bool FScanningRecords = false;
 
-  // ---- Filter evaluation through indexes (FilterIndexRanges.cpp) ----
-  // How a constant stands in a key of an index on its column.
-  enum class TKeyFit : uint8_t { Exact, NeverEqual, Unknown };
-  // Fills the bitmap with the records that satisfy a comparison, IN or BETWEEN of an indexed
-  // column; false (bitmap untouched) when no key can stand for a constant exactly. The cost rule
-  // allows walking the keys outside an interval instead.
-  bool EvaluateThroughIndex(bool costRule, TRecordsBitmap& bitmap, const TExpToken& node);
-  // Whether an indexed node matches at most 90% of the table's records.
-  bool FewEnoughMatches(const TExpToken& node);
-  uint8_t NodeOptimizationLevel(TOperator parent, TExpToken& node, bool countRule);
-  // Runs the body with the index of the slot as the current index; the position is untouched.
-  template <class TBody>
-  void WithIndex(int slot, TBody&& body);
-  // The current index's key of a record holding the constant in the field (null when none).
-  TKeyFit ConstantKey(int fieldNo, const TExpToken* constant, bool upperSubject, uint8_t* key);
-  // The records whose first key field compares with the key's first compareLength bytes as the
-  // operator says (=, <>, <, >, <=, >=, IS NULL, IS NOT NULL); nullKey is the key of a null value.
-  void SetBitsForComparison(TOperator op, const uint8_t* key, const uint8_t* nullKey, int compareLength,
-                            bool costRule, TRecordsBitmap& bitmap);
-  // The records of the keys from low to high; with the cost rule and no table language, when
-  // most keys lie inside, by walking the keys outside and inverting.
-  void SetBitsInInterval(const uint8_t* low, const uint8_t* high, int compareLength, bool costRule,
-                         TRecordsBitmap& bitmap);
-  // The first and last possible keys whose first compareLength bytes equal the key's.
-  void KeyBlock(const uint8_t* key, int compareLength, uint8_t* low, uint8_t* high) const;
-
-  // The first index (primary, then secondary) whose first key field is the field and, for a
-  // string field unless anyCase, whose case-insensitivity matches; -1 when none.
-  int IndexForField(int fieldNo, bool caseInsensitive, bool anyCase) const;
+  // The index walks that answer the indexed parts of this cursor's filters.
+  TIndexFilter IndexFilter() const;
 
   // ---- Filtered navigation in index order (DataCursorFilteredNavigation.cpp) ----
   // From the ordinal in direction (1 forward, -1 backward) to the first entry inside the range
@@ -504,8 +463,9 @@ class TDataCursor {
   void RequestPassword();
 
   // ---- Keys, ranges and key search ----
-  // The key arithmetic of the current index.
+  // The key arithmetic of the current index, and its key intervals as bits (an index is current).
   TIndexKeys Keys() const;
+  TIndexBits Bits() const;
   // A range bound or search key from a key or a record buffer, bounded by fieldCount fields.
   void BoundKey(bool isKey, const uint8_t* source, int fieldCount, bool low, uint8_t* key) const;
   void SetRangeKeys(const uint8_t* low, const uint8_t* high);
@@ -556,18 +516,7 @@ class TDataCursor {
   int32_t FChangedRecord = 0;
 
   // ---- Own field definitions and computed fields ----
-  // Evaluates every computed field of the record buffer into it (guarded against re-entry).
-  void ComputeFields(uint8_t* record);
-  void DropOwnFields();
-  // The installed definitions as SetOwnFieldDefinitions takes them (for a clone).
-  std::vector<TOwnField> OwnFieldList() const;
-  bool FOwnFieldDefinitions = false;
-  bool FHasComputedFields = false;
-  bool FComputingField = false;
-  TSystemList<TFieldDefinition> FOwnFields;
-  std::vector<int> FOwnSources;          // per shown field: the table's field number, 0 when computed
-  std::vector<TExpTree> FOwnExpressions;  // per shown field: the computed field's expression
-  int FStoredRecordSize = 0;              // the table's record, without computed fields
+  TCursorOwnFields FOwnFields{*this};
 
   // ---- Records a definition change would leave out ----
   bool FRefuseRecordLoss = false;

@@ -8,7 +8,7 @@ namespace sklad {
 
 int TDataCursor::OpenTableBlob(int fieldNo, uint8_t* record, int closeTag, uint8_t mode) {
   if (TableField(fieldNo).Type() != TFieldType::Blob) return err::InvalidBlobField;
-  return Reading([&] { return FBlobs.Open(fieldNo, record, closeTag, mode, FScanningRecords); });
+  return Reading([&] { return FBlobs.Open(fieldNo, record, closeTag, mode, FFilters.ScanningRecords()); });
 }
 
 int TDataCursor::CloseTableBlob(int fieldNo, uint8_t* record, int closeTag) {
@@ -35,7 +35,7 @@ int TDataCursor::GetTableBlobSize(int fieldNo, const uint8_t* record, int32_t& l
 
 std::vector<uint8_t> TDataCursor::ReadWholeTableBlob(int fieldNo, const uint8_t* record) {
   // One read bracket for the whole value: the table's locks and change counters once per value.
-  return Reading([&] { return FBlobs.ReadWhole(fieldNo, record, FScanningRecords); });
+  return Reading([&] { return FBlobs.ReadWhole(fieldNo, record, FFilters.ScanningRecords()); });
 }
 
 void TDataCursor::EmptyAllBlobs(uint8_t* record) {

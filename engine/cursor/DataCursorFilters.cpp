@@ -2,6 +2,7 @@
 
 #include "DataCursor.h"
 #include "DataCursorReading.h"
+#include "FlagScope.h"
 #include "engine/expression/ComparisonTurn.h"
 #include "engine/expression/ExpressionParser.h"
 #include "engine/expression/ExpressionPreparation.h"
@@ -26,40 +27,13 @@ void PutColumnFirst(TExpToken& root) {
   TurnComparison(*node);
 }
 
-// The read-ahead for testing the records of a bitmap in ascending order: a miss at `number` reads
-// up to the last record the bitmap still wants within one read-ahead run, so that records close
-// together come with one read and a lone record with a read of its own.
-TReadAhead GuidedReadAhead(const TRecordCache& records, const TRecordsBitmap& bitmap, int32_t number) {
-  if (records.Cached(number) != nullptr) return {};
-  const int32_t window = records.ReadAheadLimit();
-  int32_t last = number, next = number, ordinal = 0;
-  while (bitmap.NextSetBits(next, 1, ordinal) && next - number < window) last = next;
-  return {true, last - number + 1, TReadDirection::Forward};
-}
-
-// Sets a flag for a scope.
-class TFlagScope {
- public:
-  explicit TFlagScope(bool& flag) : FFlag(flag) { FFlag = true; }
-  ~TFlagScope() { FFlag = false; }
-  TFlagScope(const TFlagScope&) = delete;
-  TFlagScope& operator=(const TFlagScope&) = delete;
-
- private:
-  bool& FFlag;
-};
-
 }  // namespace
 
 // ---- Adding and removing filters ----
 
-void TDataCursor::CheckFilterRoom() const {
-  if (FFilters.Count() >= kMaxFilters) RaiseEngineError(err::TooManyFilters, FTableName);
-}
-
 TFilter* TDataCursor::AddFilter(std::string_view text, bool noPartialCompare, bool caseInsensitive, bool costRule,
                                 bool afterExpressions) {
-  CheckFilterRoom();
+  FFilters.CheckRoom();
   TExpTree bound;
   {
     // Numbers and dates in the text are read as the session's language writes them.
@@ -87,33 +61,22 @@ TFilter* TDataCursor::AddFilter(std::string_view text, bool noPartialCompare, bo
   TExpTree prepared = PrepareForEvaluation(*bound, options);
   auto filter = std::make_unique<TFilter>(*this, nullptr, nullptr, costRule, afterExpressions, true, prepared.get());
   (void)prepared.release();
-  return InsertFilter(std::move(filter));
+  return FFilters.Insert(std::move(filter));
 }
 
 TFilter* TDataCursor::AddFilter(TExpToken* expression, bool ownsExpression, bool costRule, bool afterExpressions) {
-  CheckFilterRoom();
+  FFilters.CheckRoom();
   if (expression == nullptr) RaiseEngineError(err::FilterError, FTableName, {}, "filter expression is empty");
-  return InsertFilter(std::make_unique<TFilter>(*this, nullptr, nullptr, costRule, afterExpressions, ownsExpression,
+  return FFilters.Insert(std::make_unique<TFilter>(*this, nullptr, nullptr, costRule, afterExpressions, ownsExpression,
                                                 expression));
 }
 
 TFilter* TDataCursor::AddFilter(TRecordFilterCallback callback, void* callbackOwner, bool costRule,
                                 bool afterExpressions) {
-  CheckFilterRoom();
+  FFilters.CheckRoom();
   if (callback == nullptr) RaiseEngineError(err::InvalidFilterHandle, FTableName);
-  return InsertFilter(
+  return FFilters.Insert(
       std::make_unique<TFilter>(*this, callback, callbackOwner, costRule, afterExpressions, false, nullptr));
-}
-
-TFilter* TDataCursor::InsertFilter(std::unique_ptr<TFilter> filter) {
-  TFilter* added = filter.get();
-  int place = FFilters.Count();
-  if (!added->AfterExpressions()) {
-    const auto first = std::ranges::find_if(FFilters, [](const auto& f) { return f->AfterExpressions(); });
-    place = static_cast<int>(first - FFilters.begin());
-  }
-  FFilters.Insert(place, std::move(filter));
-  return added;
 }
 
 void TDataCursor::CopyFiltersTo(TDataCursor& clone) const {
@@ -145,16 +108,9 @@ void TDataCursor::AdoptBitmaps(const TDataCursor& source) {
   ResyncToCurrentRecord();
 }
 
-int TDataCursor::FilterIndex(const TFilter* filter) const {
-  for (int i = 0; i < FFilters.Count(); ++i) {
-    if (FFilters[i].get() == filter) return i;
-  }
-  return -1;
-}
-
 void TDataCursor::ActivateFilter(TFilter* filter) {
   Reading([&] {
-    const int i = FilterIndex(filter);
+    const int i = FFilters.Find(filter);
     if (i < 0) {
       UpdateBitmapNavigation();
       RaiseEngineError(err::InvalidFilterHandle, FTableName);
@@ -181,7 +137,7 @@ void TDataCursor::ChangeFilters(TFilter* filter, bool drop) {
       } else {
         for (auto& each : FFilters) each->Deactivate();
       }
-    } else if (const int i = FilterIndex(filter); i < 0) {
+    } else if (const int i = FFilters.Find(filter); i < 0) {
       found = false;
     } else if (drop) {
       FFilters.Delete(i);
@@ -201,7 +157,7 @@ void TDataCursor::ChangeFilters(TFilter* filter, bool drop) {
 void TDataCursor::ReplaceFilterExpression(TExpToken* expression, TFilter* filter) {
   if (expression == nullptr) return;
   Reading([&] {
-    if (FilterIndex(filter) < 0 || !filter->Active()) RaiseEngineError(err::InvalidFilterHandle, FTableName);
+    if (FFilters.Find(filter) < 0 || !filter->Active()) RaiseEngineError(err::InvalidFilterHandle, FTableName);
     filter->ReplaceExpression(expression);
     ApplyFilter(*filter);
     ReapplyNarrowedFilters(filter);
@@ -248,7 +204,7 @@ void TDataCursor::RebuildBitmaps() {
     TFlagScope building(FBuildingBitmaps);
     if (!PrepareBaseBitmaps()) return;
     for (int i = 0; i < FFilters.Count(); ++i) {
-      TFilter& filter = *FFilters[i];
+      TFilter& filter = *FFilters.At(i);
       if (!filter.Active()) continue;
       evaluating = i;
       StartFilterBitmap(filter);
@@ -262,7 +218,7 @@ void TDataCursor::RebuildBitmaps() {
     // a failure before the first filter leaves the live bitmap unfinished.
     if (evaluating < 0) FLiveBitmap->ClearAll();
     for (int i = std::max(evaluating, 0); i < FFilters.Count(); ++i) {
-      if (FFilters[i]->Active()) FFilters[i]->Bitmap().ClearAll();
+      if (FFilters.At(i)->Active()) FFilters.At(i)->Bitmap().ClearAll();
     }
     EmptyVisibleSet();
     throw;
@@ -281,7 +237,7 @@ void TDataCursor::ApplyFilter(TFilter& filter) {
     if (!PrepareBaseBitmaps()) return;
     baseReady = true;
     StartFilterBitmap(filter);
-    filter.SetNarrowed(filter.OptimizationLevel() != 2 && NarrowByOtherFilters(filter));
+    filter.SetNarrowed(filter.OptimizationLevel() != 2 && FFilters.NarrowByOthers(filter));
     filter.Evaluate();
   } catch (const ETableChangedUnderRead&) {
     throw;
@@ -291,25 +247,6 @@ void TDataCursor::ApplyFilter(TFilter& filter) {
     EmptyVisibleSet();
     throw;
   }
-}
-
-bool TDataCursor::NarrowByOtherFilters(TFilter& filter) {
-  bool narrowed = false;
-  for (int i = 0; i < FFilters.Count() && (!filter.AfterExpressions() || FFilters[i].get() != &filter); ++i) {
-    TFilter& other = *FFilters[i];
-    if (&other == &filter || !other.Active()) continue;
-    if (filter.AfterExpressions()) {
-      // A callback activated on its own sees only the records the filters before it let through.
-      filter.Bitmap().AndWith(other.Bitmap());
-      narrowed = true;
-    } else if (!other.Narrowed()) {
-      // An expression is tested only on the records every exact filter lets through (a word
-      // search on a live result tests the result's records, not the whole table).
-      filter.Bitmap().AndWith(other.Bitmap());
-      narrowed = true;
-    }
-  }
-  return narrowed;
 }
 
 void TDataCursor::ReapplyNarrowedFilters(const TFilter* changed) {
@@ -343,40 +280,20 @@ void TDataCursor::CombineBitmaps() {
   FVisibleCount = FVisibleBitmap->Count();
 }
 
-// ---- Testing records ----
+// ---- Evaluation ----
 
-void TDataCursor::EvaluateRecords(TRecordsBitmap& bitmap, const TFilter& filter, const TExpToken* node,
-                                  TOperator parent) {
-  TRecordCache& records = FTable->Data().Records();
-  const TFlagScope scanning(FScanningRecords);
-  auto passes = [&](const TRecord& record) {
-    ++FFilterRecordsRead;
-    if (node == nullptr) return filter.Passes(record.Bytes(), record.Number());
-    return ExpressionHolds(*node, record.Bytes());
-  };
-  if (parent == TOperator::And) {
-    int32_t number = 0, ordinal = 0;
-    while (bitmap.NextSetBits(number, 1, ordinal)) {
-      const TPinned<TRecord> record = records.GetRecord(number, GuidedReadAhead(records, bitmap, number));
-      if (!passes(*record)) bitmap.ClearBit(number);
-    }
-    return;
-  }
-  // Every record is tested: a miss reads the run of records that follow it.
-  const TReadAhead forward{true, 0, TReadDirection::Forward};
-  bitmap.SetAll();
-  for (int32_t number = 1; number <= bitmap.Size(); ++number) {
-    const TPinned<TRecord> record = records.GetRecord(number, forward);
-    // Deleted slots keep their bit: the live bitmap removes them.
-    if (record->State() == 0 && !passes(*record)) bitmap.ClearBit(number);
-  }
+TIndexFilter TDataCursor::IndexFilter() const { return TIndexFilter(*FTable, FFields, FCollationOrder, *FLiveBitmap); }
+
+uint8_t TDataCursor::FilterOptimizationLevel(TOperator parent, TExpToken& node, bool countRule) {
+  // Counting walks indexes: it runs inside the cursor's read bracket.
+  if (countRule) return Reading([&] { return IndexFilter().OptimizationLevel(parent, node, true); });
+  return IndexFilter().OptimizationLevel(parent, node, false);
 }
 
+void TDataCursor::EvaluateFilter(TFilter& filter) { FFilters.Evaluate(filter, IndexFilter()); }
+
 bool TDataCursor::ExpressionHolds(const TExpToken& expression, const uint8_t* record) {
-  const TDataSession& session = FDirectory.Session();
-  TLocaleScope locale(session.LanguageId, session.SortId);
-  const TEvaluationContext context{FTable->Data().Language(), FTable->Data().Sort(), FColumns.get()};
-  return ConditionHolds(expression, record, context);
+  return FFilters.ExpressionHolds(expression, record);
 }
 
 void TDataCursor::FieldValueCallback(const uint8_t* record, TExpToken& column) {

@@ -8,6 +8,8 @@ namespace sklad {
 
 TIndexKeys TDataCursor::Keys() const { return TIndexKeys(FIndex.get(), FCollationOrder); }
 
+TIndexBits TDataCursor::Bits() const { return TIndexBits(*FIndex, Keys()); }
+
 int TDataCursor::KeyLength() const { return Keys().KeyLength(); }
 
 void TDataCursor::BuildKey(const uint8_t* record, uint8_t* key) const { Keys().BuildKey(record, key); }

@@ -94,20 +94,15 @@ void TDataCursor::ComputeRangeOrdinals() {
 
 uint32_t TDataCursor::CountKeysInRange(const uint8_t* low, const uint8_t* high) {
   if (!FIndex) return 0;
-  return Reading([&] { return FIndex->Tree().CountInRange(low, high, FIndex->KeyLength()); });
+  return Reading([&] { return Bits().Count(low, high); });
 }
 
 void TDataCursor::SetBitsInKeyRange(const uint8_t* low, const uint8_t* high, TRecordsBitmap& bitmap) {
-  bitmap.ClearAll();
-  if (!FIndex) return;
-  const int length = FIndex->KeyLength();
-  if (CompareKeys(low, high, length) > 0) return;
-  TIndexTree& tree = FIndex->Tree();
-  tree.WalkUntil(tree.FirstNotBelow(low, length), 1, [&](const TKeyLocation& entry, const uint8_t* key) {
-    if (FIndex->Order().Compare(key, high, length) > 0) return true;
-    bitmap.SetBit(static_cast<int32_t>(entry.RecordNumber));
-    return false;
-  });
+  if (FIndex) {
+    Bits().SetInRange(low, high, bitmap);
+  } else {
+    bitmap.ClearAll();
+  }
 }
 
 void TDataCursor::BuildRangeBitmap() {
@@ -126,35 +121,12 @@ void TDataCursor::SetRangeBits(TRecordsBitmap& bitmap) {
   }
   const int32_t width = FRangeStart <= 0 || FRangeEnd <= 0 ? 0 : std::max(FRangeEnd - FRangeStart + 1, 0);
   const int32_t count = static_cast<int32_t>(FIndex->Tree().KeyCount());
-  const TKeyLayout& layout = FIndex->Layout();
-  if (layout.TableHasLanguage() || count - width >= width) {
-    SetBitsInKeyRange(FRangeLowKey.data(), FRangeHighKey.data(), bitmap);
-    return;
+  // Most keys in range: the walk over the keys outside it is the shorter one.
+  if (Bits().KeysOrderAsBytes() && count - width < width) {
+    Bits().SetByComplement(FRangeLowKey.data(), FRangeHighKey.data(), FIndex->KeyLength(), bitmap);
+  } else {
+    Bits().SetInRange(FRangeLowKey.data(), FRangeHighKey.data(), bitmap);
   }
-  // Most keys are in range: walk the keys outside it instead and invert. Without a language
-  // keys order as bytes, so stepping a bound by one gives the neighbouring key interval.
-  const int length = FIndex->KeyLength();
-  TRecordsBitmap* above = TRecordsBitmapStack::Instance().Acquire();
-  struct TGiveBack {
-    TRecordsBitmap*& Bitmap;
-    ~TGiveBack() { TRecordsBitmapStack::Instance().Release(Bitmap); }
-  } giveBack{above};
-  above->SetSize(bitmap.Size());
-  bitmap.ClearAll();
-  uint8_t first[kMaxKeyLength], last[kMaxKeyLength], bound[kMaxKeyLength];
-  Keys().FillFirst(first, 0);
-  Keys().FillLast(last, 0);
-  const bool descending = layout.Descending();
-  std::copy_n(FRangeLowKey.data(), length, bound);
-  if (descending ? TIndexKeys::Increment(bound, length) : TIndexKeys::Decrement(bound, length)) {
-    SetBitsInKeyRange(first, bound, bitmap);
-  }
-  std::copy_n(FRangeHighKey.data(), length, bound);
-  if (descending ? TIndexKeys::Decrement(bound, length) : TIndexKeys::Increment(bound, length)) {
-    SetBitsInKeyRange(bound, last, *above);
-  }
-  bitmap.OrWith(*above);
-  bitmap.Invert();
 }
 
 }  // namespace sklad

@@ -35,7 +35,7 @@ void TDataCursor::CollectUpcoming(int32_t count, int direction) {
 
 void TDataCursor::LoadCurrentRecord(int direction) {
   FCurrentRecord.assign(static_cast<size_t>(FRecordSize), 0);
-  if (FRecordNumber == 0) return ComputeFields(FCurrentRecord.data());
+  if (FRecordNumber == 0) return FOwnFields.Compute(FCurrentRecord.data());
   TRecordCache& records = FTable->Data().Records();
   TReadAhead readAhead;
   readAhead.Wanted = direction != kLandingRead;
@@ -53,7 +53,7 @@ void TDataCursor::LoadCurrentRecord(int direction) {
   std::copy_n(record->Bytes(), std::min(record->Size(), FStoredRecordSize), FCurrentRecord.begin());
   record.Release();
   CheckReachedRecord();
-  ComputeFields(FCurrentRecord.data());
+  FOwnFields.Compute(FCurrentRecord.data());
 }
 
 void TDataCursor::CopyCurrent(uint8_t* buffer, bool valid) const {

@@ -39,13 +39,7 @@ void TFilter::ReplaceExpression(TExpToken* expression) {
   ComputeOptimizationLevel();
 }
 
-void TFilter::Evaluate() {
-  if (FIsCallback) {
-    FCursor.EvaluateRecords(*FBitmap, *this, nullptr, TOperator::And);
-  } else {
-    FCursor.EvaluateNode(*this, *FBitmap, *FExpression, TOperator::And);
-  }
-}
+void TFilter::Evaluate() { FCursor.EvaluateFilter(*this); }
 
 void TFilter::EvaluateRecord(int32_t recordNumber, const uint8_t* record) {
   if (FBitmap->Size() < recordNumber) {

@@ -42,6 +42,7 @@ class TFilter {
   bool OwnsExpression() const { return FOwnsExpression; }
   uint8_t OptimizationLevel() const { return FOptimizationLevel; }
   const TExpToken* Expression() const { return FExpression; }
+  TExpToken* Expression() { return FExpression; }
   TRecordFilterCallback Callback() const { return FCallback; }
   void* CallbackOwner() const { return FCallbackOwner; }
   TRecordsBitmap& Bitmap() { return *FBitmap; }

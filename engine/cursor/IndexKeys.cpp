@@ -47,6 +47,13 @@ void TIndexKeys::Fill(uint8_t* key, int from, bool lowest, bool inIndexOrder) co
   for (int i = std::max(from, at); i < length; ++i) key[i] = low ? lowByte : highByte;
 }
 
+void TIndexKeys::Block(const uint8_t* key, int compareLength, uint8_t* first, uint8_t* last) const {
+  std::copy_n(key, KeyLength(), first);
+  std::copy_n(key, KeyLength(), last);
+  FillFirst(first, compareLength);
+  FillLast(last, compareLength);
+}
+
 void TIndexKeys::HighestKey(uint8_t* key) const {
   FillHigh(key, 0);
   if (!FIndex || !FIndex->Layout().TableHasLanguage() || FIndex->Layout().RecordStates()) return;

@@ -31,6 +31,8 @@ class TIndexKeys {
   // segment by segment, whatever the index's and the fields' directions.
   void FillFirst(uint8_t* key, int from) const { Fill(key, from, true, true); }
   void FillLast(uint8_t* key, int from) const { Fill(key, from, false, true); }
+  // The first and last keys in the index's order whose first compareLength bytes are the key's.
+  void Block(const uint8_t* key, int compareLength, uint8_t* first, uint8_t* last) const;
   // Whole keys below (above) every key: presence bytes 0 (1) and values as the fills.
   void LowestKey(uint8_t* key) const { FillLow(key, 0); }
   void HighestKey(uint8_t* key) const;

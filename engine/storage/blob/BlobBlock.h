@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/storage/core/Invariant.h"
+
 namespace sklad {
 
 class TBlock {
@@ -43,7 +45,8 @@ class TBlock {
   bool Modified = false;
   int Pins = 0;  // the TPinned handles holding it
   void Unpin() {
-    if (Pins > 0) --Pins;
+    SKLAD_INVARIANT(Pins > 0);
+    --Pins;
   }
   TBlock* Newer = nullptr;  // the cache's recency links
   TBlock* Older = nullptr;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "FieldDefinition.h"
+#include "engine/storage/core/Invariant.h"
 
 namespace sklad {
 
@@ -60,7 +61,8 @@ class TRecord {
 
   void Pin() { ++FPinCount; }
   void Unpin() {
-    if (FPinCount > 0) --FPinCount;
+    SKLAD_INVARIANT(FPinCount > 0);
+    --FPinCount;
   }
   void ClearPins() { FPinCount = 0; }
   bool Pinned() const { return FPinCount > 0; }

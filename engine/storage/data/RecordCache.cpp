@@ -4,6 +4,7 @@
 
 #include "DataFile.h"
 #include "engine/storage/core/EngineError.h"
+#include "engine/storage/core/Invariant.h"
 #include "RecordLayout.h"
 
 namespace sklad {
@@ -369,7 +370,8 @@ void TRecordCache::TakeBackAppended(TPinned<TRecord> pinned) {
     RaiseEngineError(err::RecordBuffersCorrupt, FFile.FileName());
   FCache.Delete(at);
   Unlink(record);
-  record->FPinCount = 0;
+  // Taken back by its only holder: no other handle may still reach it.
+  SKLAD_INVARIANT(!record->Pinned());
   record->FModified = false;
   FStack.Give(record);
   header.SetNextRecordNumber(number);

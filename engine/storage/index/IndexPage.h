@@ -73,7 +73,8 @@ class TPage {
   bool Freed = false;
   int Pins = 0;  // the TPinned handles holding it
   void Unpin() {
-    if (Pins > 0) --Pins;
+    SKLAD_INVARIANT(Pins > 0);
+    --Pins;
   }
   TPage* Newer = nullptr;  // the slot cache's recency links
   TPage* Older = nullptr;

@@ -462,6 +462,11 @@ TEST_P(PrefixFilterTest, LeadingCharactersThroughTheIndex) {
       {"SUBSTRING(r FROM 1 FOR 1) = '1' AND LOWER(name) LIKE '%a%'",
        [&](const auto& r) { return starts("1")(r) && Lower(r.Name).find('a') != std::string::npos; },
        std::ranges::count_if(FRecords, starts("1"))},
+      // A list item no key stands for leaves the whole list to record tests, below an AND too:
+      // the items the index had answered before it must not narrow the records tested.
+      {"r IN ('1 ', '1') AND LOWER(name) LIKE '%a%'",
+       [](const auto& r) { return r.Section == "1" && Lower(r.Name).find('a') != std::string::npos; },
+       all + std::ranges::count_if(FRecords, [](const auto& r) { return r.Section == "1"; })},
       {"(SUBSTRING(r FROM 1 FOR 2) = '1/') OR (SUBSTRING(r FROM 1 FOR 3) = '01/')",
        [&](const auto& r) { return starts("1/")(r) || starts("01/")(r); }, 0},
       // Case-insensitive filter options: the case-insensitive index on name.
